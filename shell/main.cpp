@@ -1,0 +1,39 @@
+// zep2009: the program. Builds the console on the real terminal and runs the
+// application; whatever escapes is caught here, the terminal is restored and
+// the program ends with a message.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "runtime/base/clock.h"
+#include "runtime/codepage/cp860.h"
+#include "runtime/terminal/console.h"
+#include "runtime/terminal/ncurses_backend.h"
+#include "shell/application.h"
+
+int main(int argc, char** argv) {
+  using namespace runtime;
+  std::string argument = argc > 1 ? argv[1] : "";
+  auto backend = terminal::NcursesBackend::open();
+  if (!backend) {
+    std::fprintf(stderr, "zep2009: %s\n", backend.status().message().c_str());
+    return 2;
+  }
+  SystemClock clock;
+  int rc = 0;
+  std::string failure;
+  {
+    terminal::Console console(**backend, clock);
+    try {
+      rc = zep::run_application(console, argument);
+    } catch (const terminal::InputClosed&) {
+      rc = 0;
+    } catch (const std::exception& e) {
+      failure = e.what();
+      rc = 1;
+    }
+  }
+  backend->reset();  // gives the terminal back before the message
+  if (!failure.empty()) std::fprintf(stderr, "zep2009: erro interno: %s\n", failure.c_str());
+  return rc;
+}

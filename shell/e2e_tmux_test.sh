@@ -35,7 +35,7 @@ check_key() {  # send-keys name, shown name
 }
 check_key F5 F5
 check_key C-F12 Ctrl+F12
-check_key S-Tab Shift+Tab
+check_key BTab Shift+Tab
 check_key C-Left Ctrl+Left
 check_key M-= Alt+=
 check_key PPage PgUp

@@ -12,7 +12,7 @@ TEST(Colour, PairsAndAttributeNumbers) {
     const char* canonical;
   } cases[] = {
       {"GR+/B", 30, "GR+/B"},   {"N/BG", 48, "N/BG"},     {"W+/B", 31, "W+/B"},
-      {"N/W+", 120, "N+/W"},    {"W/R+", 71, "W/R"},      {"W/R*", 199, "W/R*"},
+      {"N/W+", 120, "N+/W"},    {"W/R+", 79, "W+/R"},      {"W/R*", 199, "W/R*"},
       {"GR+/R", 78, "GR+/R"},   {"W/N", 7, "W/N"},        {"N/W", 112, "N/W"},
       {"w+/bg", 63, "W+/BG"},   {"+W/B", 31, "W+/B"},     {"BR/GR", 101, "BR/GR"},
       {"W+/N", 15, "W+/N"},     {"B+/W*", 249, "B+/W*"},  {"N/N", 0, "N/N"},
@@ -44,7 +44,7 @@ TEST(Colour, Sets) {
   auto set = parse_colour_set("GR+/B,W/R+,W+/B,W+/B,W+/B,W+/B");
   ASSERT_EQ(set.pairs.size(), 6u);
   EXPECT_EQ(set.at(ColourSet::kStandard), 30);
-  EXPECT_EQ(set.at(ColourSet::kEnhanced), 71);
+  EXPECT_EQ(set.at(ColourSet::kEnhanced), 79);  // "+" on either side brightens the foreground
   EXPECT_EQ(colour_set_text(parse_colour_set("N/W+,W/N,N/N,N/N,N/W+")), "N+/W,W/N,N/N,N/N,N+/W");
   auto short_set = parse_colour_set("W+/B");
   EXPECT_EQ(short_set.at(ColourSet::kUnselected), 31);  // falls back to the standard colour

@@ -176,7 +176,7 @@ constexpr FieldSpec kConfimpFields[] = {
 };
 constexpr FieldSpec kTabpaisFields[] = {
     {"CODPAIS", 'C', 3, 0},
-    {"NOMPAIS", 'C', 50, 0},  // 40 shown
+    {"NOMPAIS", 'C', 40, 0},
 };
 
 constexpr IndexSpec kCodabensIndex[] = {{"CODABENS", "CODBEM"}};

@@ -232,7 +232,7 @@ TEST(Layouts, SpotChecks) {
        {"NRO_TERM"}},
       {"CONFIMP", 57, TableFolder::kDefinitions, 13, 331, "NRO_TERM", "SEQ3", {"NRO_TERM"}},
       {"CODABENS", 21, TableFolder::kDefinitions, 2, 63, "CODBEM", "DESCBENS", {"CODBEM"}},
-      {"TABPAIS", 60, TableFolder::kDefinitions, 2, 54, "CODPAIS", "NOMPAIS", {"CODPAIS"}},
+      {"TABPAIS", 60, TableFolder::kDefinitions, 2, 44, "CODPAIS", "NOMPAIS", {"CODPAIS"}},
   };
   std::set<std::string> covered;
   for (const Case& c : cases) {

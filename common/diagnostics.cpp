@@ -1,0 +1,94 @@
+#include "common/diagnostics.h"
+
+#include <sys/utsname.h>
+
+#include <string_view>
+
+#include "common/dialogs.h"
+#include "runtime/codepage/cp860.h"
+#include "runtime/keys/key.h"
+
+namespace zep {
+namespace {
+
+using runtime::codepage::cp860;
+
+// The file's name without its folders: "common/messages.cpp" -> "messages.cpp".
+std::string module_name(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string build_kind() {
+  std::string kind;
+#ifdef NDEBUG
+  kind = "release";
+#else
+  kind = "debug";
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+  kind += ", sanitizers";
+#endif
+  return kind;
+}
+
+std::string compiler() {
+#ifdef __clang__
+  return __VERSION__;
+#else
+  return std::string("GCC ") + __VERSION__;
+#endif
+}
+
+std::string system_description() {
+  utsname u{};
+  if (uname(&u) != 0) return "unknown";
+  return std::string(u.sysname) + " " + u.release + " " + u.machine;
+}
+
+constexpr std::string_view kRuntimeVersion = "ZEP2009 runtime 1.0 (C++20, ncursesw)";
+
+}  // namespace
+
+CallFrame::CallFrame(Context& ctx, const char* routine, int line, const char* file)
+    : ctx_(ctx), depth_(ctx.calls.size()) {
+  ctx_.calls.push_back(CallRecord{routine, line, file});
+}
+
+CallFrame::~CallFrame() {
+  if (ctx_.calls.size() > depth_) ctx_.calls.resize(depth_);
+}
+
+void CallFrame::at(int line) {
+  if (depth_ < ctx_.calls.size()) ctx_.calls[depth_].line = line;
+}
+
+std::vector<std::string> diagnostic_lines(const Context& ctx) {
+  std::vector<std::string> lines;
+  for (auto it = ctx.calls.rbegin(); it != ctx.calls.rend(); ++it)
+    lines.push_back("Call =>" + std::string(it->routine) + "(" + std::to_string(it->line) + ")   " +
+                    module_name(it->file));
+  const auto& screen = ctx.console.screen();
+  lines.push_back(" Compiler => " + compiler());
+  lines.push_back("    Build => " + build_kind());
+  lines.push_back("       OS => " + system_description());
+  lines.push_back("SETCANCEL => .F.");
+  lines.push_back(" SETBLINK => .F.");
+  lines.push_back("SETCURSOR => " + std::string(screen.cursor_visible() ? "1" : "0"));
+  lines.push_back(" SETCOLOR => " + ctx.colour_set);
+  lines.push_back("  Version => " + std::string(kRuntimeVersion));
+  std::string args;
+  for (const std::string& a : ctx.arguments) args += (args.empty() ? "" : " ") + a;
+  lines.push_back("     Args => " + args);
+  return lines;
+}
+
+void LISTAFUNCAO(Context& ctx) {
+  ALERT(ctx, diagnostic_lines(ctx), {"&Fechar"}, cp860("Informações compilação"));
+}
+
+void install_diagnostics(Context& ctx) {
+  ctx.console.bind(runtime::keys::Key::ctrl_function(12), [&ctx] { LISTAFUNCAO(ctx); });
+}
+
+}  // namespace zep

@@ -1,5 +1,8 @@
 #include "shell/application.h"
 
+#include "common/context.h"
+#include "common/diagnostics.h"
+#include "common/windows.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/keys/key.h"
 
@@ -9,7 +12,14 @@ using runtime::codepage::cp860;
 using runtime::keys::Key;
 using runtime::keys::KeyCode;
 
-int run_application(runtime::terminal::Console& console, const std::string& /*argument*/) {
+int run_application(runtime::terminal::Console& console, const std::string& argument) {
+  Context ctx{console, console.clock()};
+  if (!argument.empty()) ctx.arguments.push_back(argument);
+  CallFrame frame(ctx, "MAIN", __LINE__, __FILE__);
+  install_diagnostics(ctx);
+  define_start_slots(ctx);
+  compose_colour_sets(ctx);
+
   auto& screen = console.screen();
   // Until the start-up and the menu land: the background and the title.
   screen.fill(0, 0, 24, 79, 0xB0, 31);

@@ -34,7 +34,15 @@ check_key() {  # send-keys name, shown name
   keys_ok=$((keys_ok + 1))
 }
 check_key F5 F5
-check_key C-F12 Ctrl+F12
+# Ctrl+F12 opens the diagnostics list from anywhere; closing it gives the
+# screen back.
+before=$(screen)
+tmux -L "$sock" send-keys -t "$session" C-F12
+wait_for "Informações compilação"
+wait_for "Call =>"
+tmux -L "$sock" send-keys -t "$session" Enter
+for _ in $(seq 1 50); do [ "$(screen)" = "$before" ] && break; sleep 0.1; done
+[ "$(screen)" = "$before" ] || { echo "FAIL: the screen did not come back after the diagnostics list"; screen; exit 1; }
 check_key BTab Shift+Tab
 check_key C-Left Ctrl+Left
 check_key M-= Alt+=

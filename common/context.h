@@ -12,10 +12,14 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/base/clock.h"
+#include "runtime/base/date.h"
+#include "runtime/keys/key.h"
 #include "runtime/terminal/colour.h"
 #include "runtime/terminal/console.h"
 #include "runtime/terminal/screen.h"
@@ -138,6 +142,105 @@ struct Context {
   bool MOS_MENS = false;      // show progress messages while opening tables
   bool REFAZ_IND = false;     // rebuild indexes on opening
   std::string APELIDO{};      // alias override for the next opening
+  std::string VERSAO = "Lib.V";  // version label of the title box and title screen
+
+  // --- Settings of this terminal (CONFIG; the print choices, ULT_CPF and the
+  // folders are written back at exit) and of the installation (DEFINE). The
+  // start values are those of a new terminal's row and of a new DEFINE.
+  int AQUEIMP = 1;                // what to print (ALISTIMP)
+  int AQUEMOD = 1;                // paper (NOMEMOD / NOMECONT)
+  int AQUEPAG = 1;                // pages (NOMEPAGR / NOMEUNI)
+  int AQUECON = 1;                // which taxpayers (NOMECON)
+  int ATVQUAL = 1;                // activity location to print: 1 Brazil, 2 abroad
+  std::string MOSIMP = "S";       // list the printers before printing
+  std::string MOSTEL = "S";       // show the text on screen before printing
+  std::string ULT_CPF = std::string(11, ' ');  // CPF of the last taxpayer used
+  std::string XDRIVE = "A";       // drive offered for copies and backups
+  int COMO_SAL = 2;               // save mode: 1 automatic, 2 manual, 3 only at the end
+  int TEMP_SAL = 15;              // minutes between automatic saves
+  int TEMP_DES = 2;
+  double NVALDOLAR = 2.3362;      // dollar rate (DEFINE's VAL_DOLAR)
+  std::string CVALDOLAR = "2.3362";  // NVALDOLAR, width 6 with 4 decimals
+
+  // --- Current taxpayer and declaration editing.
+  std::string CPF = std::string(11, ' ');
+  std::string NOMECONTR = std::string(53, ' ');
+  std::string DIRDOIR = std::string(40, ' ');
+  bool LRECUPERA = false;
+  runtime::Date DT_LC{};          // today at start-up
+  int TELA = 0;
+  int SO_MOS = 1;
+  bool SEMHORA = false;
+  bool TECLAMUDA = false;
+  std::optional<int> M_ENT_EXIT{};  // no value until the list editor sets it
+  int NLIN = 1;
+  runtime::keys::Key ULTTECLA{};  // the last key read
+  int OPCAO_1 = 1;                // code of the menu command being run
+  std::string ORIGEM{};
+  std::string DESTINO{};
+  bool NAO_HLP = false;
+  int PROG = 0;
+
+  // --- Main menu.
+  int NPOSMENU = 1;               // menu-bar item current when the menu is shown (from 1)
+  std::string CTIPOATV = " ";     // activity location of the declaration command: " " or "X"
+
+  // --- Printing: the terminal's printer row (CONFIMP), the control strings
+  // built from it, the print stream and the print choices.
+  int NROLINHAS = 60;             // lines per printed page
+  std::string ARQ_IMP = " ";      // output target; " " until a print run opens it
+  int NRO_VIAS = 1;               // copies
+  std::string CVIAS = "1";        // copies as the menu shows them
+  std::string LIN72 = "\x1b&l74P";
+  std::string STRING0{};          // normal pitch
+  std::string STRING1{};          // condensed pitch
+  std::string STRING2{};
+  std::string STRING3{};          // expanded print on
+  std::string STRING4{};          // expanded print off
+  int TEM_LASER = 0;              // non-zero: the model's sequences hold "<###>"
+  int QLIN = 0;
+  int ALTUR = 0;
+  int LARG = 0;
+  std::string FEZ_TES = "N";
+  bool CAN_IMP = false;
+  int OPCIMP = 1;
+  int QUEMES = 1;
+  int MES_INIC = 1;
+  int MES_FINAL = 12;
+  std::string QUEMOSTRA{};
+  std::string LIN_DIV1 = std::string(80, '_');
+  std::string LIN_DIV2 = std::string(135, '_');
+  int NROIMPR = 1;
+  std::string LOCIMPR = "L";      // "L" local port or file, "R" the spooler printer
+  int NROLPT = 1;
+  int NROCOM = 0;
+  std::string SAIDAPR{};
+  std::string NOMEIMP{};
+  std::string NOMEREDE{};         // the system's default printer, trimmed
+  // Option lists of the print selection (cp860, blank-padded) and the
+  // highest AQUEMOD / AQUEPAG each AQUEIMP allows.
+  std::vector<std::string> ALISTIMP{};
+  std::vector<std::string> NOMEMOD{};
+  std::vector<std::string> NOMECONT{};
+  std::vector<std::string> NOMEPAGR{};
+  std::vector<std::string> NOMEUNI{};
+  std::vector<std::string> NOMECON{};
+  std::vector<std::string> NOMEATV{};
+  std::vector<int> AQUEIT2{};
+  std::vector<int> AQUEIT3{};
+
+  // --- What the program takes from the system, replaceable by tests. Each
+  // empty function means the real thing.
+  // The value of an environment variable ("" when unset).
+  std::function<std::string(std::string_view)> environment{};
+  // Whether a folder lies on a network file system.
+  std::function<bool(const std::string&)> network_test{};
+  // The name of the system's default printer ("" when there is none).
+  std::function<std::string()> default_printer{};
+
+  // --- Run state of the shell: set by the exit commands to end the menu loop.
+  bool ending = false;
+  int exit_code = 0;
 };
 
 // Rebuilds CORNORM, CORLIMP, CORSELE and CORMENU from the colour variables

@@ -1,52 +1,135 @@
 #!/usr/bin/env bash
-# Starts the real zep2009 in a detached tmux session of 80 x 25, sends keys
-# and reads the screen back. Usage: e2e_tmux_test.sh path/to/zep2009
+# Starts the real zep2009 in a detached tmux session of 80 x 25 on a data
+# folder prepared as `make run` prepares it, sends keys and reads the screen
+# back: the title screen and the menu bar, each pull-down on Alt and its hot
+# letter with its description on row 24, the diagnostics list on Ctrl+F12,
+# Ctrl+C ignored, the exit through Alt+R and "Sim" with the terminal given
+# back, and then every table the program wrote passes `zepdb check`.
+# Usage: e2e_tmux_test.sh path/to/zep2009 path/to/zepdb
 set -euo pipefail
 bin=$1
+zepdb=$2
+here=$(cd "$(dirname "$0")" && pwd)
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 
 sock="zep-e2e-$$"
 session=zep
 data=$(mktemp -d)
 trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$data"' EXIT
+bash "$here/../tools/prepare_data.sh" "$data" "$zepdb" >/dev/null
 
 tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
   "cd '$data' && TERM=xterm-256color DIR2009='$data' '$bin'; echo EXITED:\$?; sleep 30"
 
 screen() { tmux -L "$sock" capture-pane -p -t "$session"; }
+row() { screen | sed -n "$(($1 + 1))p"; }
+send() { tmux -L "$sock" send-keys -t "$session" "$@"; }
 
-# Waits until the screen shows a text; fails after five seconds.
-wait_for() {
-  for _ in $(seq 1 50); do
-    if screen | grep -q -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "FAIL: the screen never showed: $1"
+fail() {
+  echo "FAIL: $1"
   screen
   exit 1
 }
 
-wait_for "ZEP2009"
-keys_ok=0
-check_key() {  # send-keys name, shown name
-  tmux -L "$sock" send-keys -t "$session" "$1"
-  wait_for "Tecla: $2 "
-  keys_ok=$((keys_ok + 1))
+# Waits until the screen shows a text; fails after five seconds.
+wait_for() {
+  for _ in $(seq 1 50); do
+    if screen | grep -qF -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  fail "the screen never showed: $1"
 }
-check_key F5 F5
+
+# Waits until screen row r (from 0) holds a text.
+wait_row() {
+  for _ in $(seq 1 50); do
+    if row "$1" | grep -qF -- "$2"; then return 0; fi
+    sleep 0.1
+  done
+  fail "row $1 never showed: $2"
+}
+
+# Escape, then the pause that keeps the next key from reading as Alt+key.
+escape() {
+  send Escape
+  sleep 0.25
+}
+
+checks=0
+pass() { checks=$((checks + 1)); }
+
+# The title screen under the menu bar; no dialog stands in the way.
+wait_for "Terminal 00   ZEP Versão Lib.V"
+wait_row 0 "Declaracao   Opcoes  Selecao  Impressao  Backup  Sair"
+if screen | grep -qF "Ok"; then fail "a dialog stands over the start-up screen"; fi
+pass
+
+# Each pull-down opens on Alt and its hot letter, with the description of its
+# first item on row 24.
+pulldown() {  # key, a caption of the pull-down, the first item's description
+  send "$1"
+  wait_for "$2"
+  wait_row 24 "$3"
+  escape
+  pass
+}
+pulldown M-l "Atividade no Exterior" "Contribuinte com atividade no Brasil - Criacao ou alteracao dos dados."
+pulldown M-p "Valor do Dolar" "Seleciona drive e a pasta para guardar dados temporarios"
+pulldown M-s "1-Atividade Rural" "Selecione O QUE será impresso."
+pulldown M-i "imp Nao Dos" "Inicia a Impressao conforme a selecao"
+pulldown M-k "Recuperar a copia" "Faz a copia de seguranca dos bancos de dados"
+# Alt+R runs "Sair" at once (its shortcut); its pull-down is reached from the
+# one before it.
+send M-k
+wait_for "Recuperar a copia"
+send Right
+wait_row 24 "Sai do programa"
+escape
+pass
+
+# The description follows the current item.
+send M-l
+wait_for "Atividade no Exterior"
+send Down
+wait_row 24 "Contribuinte com atividade no Exterior - Criacao ou alteracao dos dados."
+escape
+pass
+
 # Ctrl+F12 opens the diagnostics list from anywhere; closing it gives the
 # screen back.
 before=$(screen)
-tmux -L "$sock" send-keys -t "$session" C-F12
+send C-F12
 wait_for "Informações compilação"
 wait_for "Call =>"
-tmux -L "$sock" send-keys -t "$session" Enter
+send Enter
 for _ in $(seq 1 50); do [ "$(screen)" = "$before" ] && break; sleep 0.1; done
-[ "$(screen)" = "$before" ] || { echo "FAIL: the screen did not come back after the diagnostics list"; screen; exit 1; }
-check_key BTab Shift+Tab
-check_key C-Left Ctrl+Left
-check_key M-= Alt+=
-check_key PPage PgUp
-tmux -L "$sock" send-keys -t "$session" M-r
+[ "$(screen)" = "$before" ] || fail "the screen did not come back after the diagnostics list"
+pass
+
+# The break key does not stop the program.
+send C-c
+sleep 0.3
+wait_row 0 "Declaracao   Opcoes  Selecao  Impressao  Backup  Sair"
+pass
+
+# Alt+R asks first; "Sim" ends the program and the terminal is given back.
+send M-r
+wait_for "Confirma saída do sistema"
+send s
 wait_for "EXITED:0"
-echo "1 passed, 0 failed"
+[ "$(tmux -L "$sock" display-message -p -t "$session" '#{alternate_on}')" = 0 ] ||
+  fail "the terminal was left in the program's screen"
+screen | grep -qF "Declaracao" && fail "the menu bar was left on the terminal"
+pass
+
+# Every table the program wrote passes the engine's check.
+shopt -s nullglob nocaseglob
+for table in "$data"/*.dbf; do
+  stem=${table%.*}
+  indexes=()
+  for cdx in "$stem".cdx "$stem"B.cdx "$stem"C.cdx; do [ -f "$cdx" ] && indexes+=("$cdx"); done
+  "$zepdb" check "$table" "${indexes[@]}" >/dev/null || fail "zepdb check failed on $table"
+done
+pass
+
+echo "$checks passed, 0 failed"

@@ -1,12 +1,13 @@
-// zep2009: the program. Builds the console on the real terminal and runs the
-// application; whatever escapes is caught here, the terminal is restored and
-// the program ends with a message.
+// zep2009: the program. Builds the console on the real terminal and the table
+// engine on the real files, and runs the application; whatever escapes is
+// caught here, the terminal is restored and the program ends with a message.
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "runtime/base/clock.h"
 #include "runtime/codepage/cp860.h"
+#include "runtime/table/table.h"
 #include "runtime/terminal/console.h"
 #include "runtime/terminal/ncurses_backend.h"
 #include "shell/application.h"
@@ -24,8 +25,9 @@ int main(int argc, char** argv) {
   std::string failure;
   {
     terminal::Console console(**backend, clock);
+    table::Engine engine(table::posix_files(), clock);
     try {
-      rc = zep::run_application(console, argument);
+      rc = zep::run_application(console, engine, argument);
     } catch (const terminal::InputClosed&) {
       rc = 0;
     } catch (const std::exception& e) {

@@ -1,0 +1,147 @@
+#include "printing/COMUMIMP.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "common/diagnostics.h"
+#include "runtime/table/net.h"
+#include "runtime/table/table.h"
+#include "store/ROTIRUR.h"
+#include "store/tables.h"
+#include "store/wait_ui.h"
+
+namespace zep {
+namespace {
+
+using runtime::Value;
+using runtime::table::WorkArea;
+
+constexpr int kConfimp = 57;
+
+std::string trim(std::string_view s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const auto e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string text_of(WorkArea& area, std::string_view field) {
+  auto v = area.get(field);
+  if (!v) return {};
+  if (const auto* s = std::get_if<std::string>(&*v)) return *s;
+  return {};
+}
+
+// Appends the terminal's default row (record lock, 5 seconds).
+bool append_default_row(Context& ctx, WorkArea& area) {
+  const TableLayout* layout = find_layout(kConfimp);
+  if (layout == nullptr) return false;
+  const RowContext rc{ctx.NUSU, "", ctx.DIRDEF, ctx.clock.today().dtos(), ctx.NOMEREDE};
+  auto row = resolve_default_row(*layout, rc);
+  if (!row) return false;
+  StatusLineWaitUi ui(ctx);
+  if (!runtime::table::ADD_REC(*ctx.engine, ui, 5)) return false;
+  for (const auto& [name, text] : *row) {
+    const FieldSpec* f = find_field(*layout, name);
+    if (f == nullptr) continue;
+    Value v = text;
+    if (f->type == 'N') v = text.empty() ? 0.0 : std::stod(text);
+    if (!area.put(name, v)) return false;
+  }
+  return area.unlock().is_ok();
+}
+
+}  // namespace
+
+std::string parse_lpstat_default(std::string_view output) {
+  const auto nl = output.find('\n');
+  std::string_view line = output.substr(0, nl);
+  const auto colon = line.rfind(": ");
+  if (colon == std::string_view::npos) return {};
+  return trim(line.substr(colon + 2));
+}
+
+std::string default_printer_name(Context& ctx) {
+  if (ctx.default_printer) return ctx.default_printer();
+  // The printing service answers through its command; without it (no CUPS
+  // client installed) the shell's "not found" goes to /dev/null.
+  FILE* pipe = ::popen("lpstat -d </dev/null 2>/dev/null", "r");
+  if (pipe == nullptr) return {};
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, pipe) != nullptr && out.size() < 4096) out += buf;
+  ::pclose(pipe);
+  return parse_lpstat_default(out);
+}
+
+std::string MONTASTRG(Context& ctx, std::string_view sequence) {
+  std::string s(sequence);
+  std::size_t from = 0;
+  for (;;) {
+    const auto lt = s.find('<', from);
+    if (lt == std::string::npos) break;
+    if (lt + 5 > s.size()) break;  // no room for "<xxx>": stands for itself
+    std::string code = s.substr(lt + 1, 3);
+    std::string upper = code;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == "ESC") code = "027";
+    if (code == "###") {
+      ctx.TEM_LASER = 1;
+      s.replace(lt, 5, "###");
+      from = lt + 3;
+      continue;
+    }
+    int value = 0;
+    for (char c : code) {
+      if (!std::isdigit(static_cast<unsigned char>(c))) break;
+      value = value * 10 + (c - '0');
+    }
+    s.replace(lt, 5, std::string(1, static_cast<char>(value & 0xFF)));
+    from = lt + 1;  // a decoded "<" (byte 60) is not read again
+  }
+  // Without any "<" the stored text loses its padding; a decoded sequence
+  // keeps its bytes, but not the padding of the field.
+  return trim(s);
+}
+
+bool CRIA_SEQ(Context& ctx) {
+  CallFrame frame(ctx, "CRIA_SEQ", __LINE__, __FILE__);
+  ctx.TEM_LASER = 0;
+  ctx.STRING0.clear();
+  ctx.STRING1.clear();
+  ctx.STRING2.clear();
+  ctx.STRING3.clear();
+  ctx.STRING4.clear();
+  if (!ABERTURA(ctx, kConfimp)) return false;
+  ctx.NOMEREDE = default_printer_name(ctx);
+  WorkArea& area = ctx.engine->area(kConfimp);
+  if (!area.used()) return false;
+  ctx.engine->select(kConfimp);
+  auto found = area.seek(Value{ctx.NUSU});
+  if (!found || !*found) {
+    if (!append_default_row(ctx, area)) return false;
+  } else if (trim(text_of(area, "NOMEREDE")) != ctx.NOMEREDE) {
+    // The default printer of the system may have changed since the row was
+    // written; the row follows it when it can be locked at once.
+    StatusLineWaitUi ui(ctx);
+    if (runtime::table::REC_LOCK(*ctx.engine, ui, 0.5)) {
+      (void)area.put("NOMEREDE", Value{ctx.NOMEREDE});
+      (void)area.unlock();
+    }
+  }
+  ctx.STRING0 = MONTASTRG(ctx, trim(text_of(area, "SEQ0")));
+  ctx.STRING1 = MONTASTRG(ctx, trim(text_of(area, "SEQ1")));
+  ctx.STRING2 = MONTASTRG(ctx, trim(text_of(area, "SEQ2")));
+  const std::string seq3 = trim(text_of(area, "SEQ3"));
+  if (const auto cut = seq3.find("//"); cut != std::string::npos) {
+    ctx.STRING3 = MONTASTRG(ctx, seq3.substr(0, cut));
+    ctx.STRING4 = MONTASTRG(ctx, seq3.substr(cut + 2));
+  } else {
+    ctx.STRING3 = MONTASTRG(ctx, seq3);
+    ctx.STRING4.clear();
+  }
+  return true;
+}
+
+}  // namespace zep

@@ -1,0 +1,285 @@
+#pragma once
+// The state of one work area and the mechanism under the WorkArea calls:
+// the current record and its buffer, the cursor over the active order, the
+// locks the area holds and the writes that keep indexes in step. Shared by
+// table.cpp (moving, fields, locks) and table_bulk.cpp (indexes, whole-table
+// work). Invariant numbers refer to the list in lock_scheme.h.
+
+#include <algorithm>
+#include <cassert>
+#include <cctype>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/table/internal/dbf_file.h"
+#include "runtime/table/internal/dbt_memo.h"
+#include "runtime/table/internal/lock_scheme.h"
+#include "runtime/table/internal/order.h"
+#include "runtime/table/table.h"
+
+namespace runtime::table {
+
+std::string upper_name(std::string_view s);
+// The file name without folder and extension.
+std::string file_base_name(const std::string& path);
+bool has_file_extension(const std::string& path);
+// The file for path with ext added when it has none, trying both cases.
+std::string resolve_file(Files& files, const std::string& path, std::string_view ext);
+// The memo file beside a table: same base, .dbt in the table's case.
+std::string memo_path(Files& files, const std::string& dbf_path);
+// Waits briefly for a lock another process holds only while it writes (the
+// append lock around a memo write).
+Result<bool> lock_briefly(File& file, const LockRange& r, Clock& clock);
+
+struct WorkArea::Rep {
+  Rep(Engine& e, int n) : engine(e), number(n) {}
+  Engine& engine;
+  int number;
+  std::unique_ptr<DbfFile> dbf;
+  std::unique_ptr<DbtMemo> memo;
+  std::string alias, path;
+  bool exclusive = false;
+  bool read_only = false;
+
+  std::uint32_t recno = 0;
+  bool eof = true, bof = true, found = false;
+  std::string rec;   // the current record as the area sees it
+  std::string orig;  // as it was read from the file (old keys on update)
+  bool dirty = false;
+  // The current record was appended by this area and its keys are not in the
+  // indexes yet: they go in with its first values, when it is written.
+  bool pending_new = false;
+  bool changed = false;  // a record was rewritten: the header date is due
+
+  std::vector<std::uint32_t> locks;  // record locks held, see invariant (2)
+  bool file_locked = false;
+  Filter filter;
+  std::vector<std::unique_ptr<Order>> orders;
+  int active = 0;  // 0: record order
+
+  Files& files() { return engine.files(); }
+  Date today() { return engine.clock().today(); }
+  LockGeometry geometry() const { return dbf->lock_geometry(); }
+  std::uint32_t count() const { return dbf->record_count(); }
+
+  Status refresh_count() { return exclusive ? Status::ok() : dbf->reload_count(); }
+
+  bool may_write(std::uint32_t n) const {
+    return exclusive || file_locked || std::find(locks.begin(), locks.end(), n) != locks.end();
+  }
+
+  // Index updates for one record, each under its index lock (5).
+  Status update_orders(std::uint32_t n, const std::string& before, const std::string& after, bool is_new) {
+    for (auto& o : orders) {
+      std::string new_key = o->key_of(after);
+      std::string old_key = is_new ? std::string() : o->key_of(before);
+      if (!is_new && new_key == old_key) continue;
+      if (Status s = o->begin_update(exclusive, engine.clock()); !s) return s;
+      Status s = is_new ? Status::ok() : o->remove(old_key, n);
+      if (s) s = o->insert(new_key, n);
+      Status e = o->end_update(exclusive);
+      if (!s) return s;
+      if (!e) return e;
+    }
+    return Status::ok();
+  }
+
+  Status flush() {
+    if (!dirty && !pending_new) return Status::ok();
+    assert(recno >= 1 && recno <= count());
+    if (dirty) {
+      if (!may_write(recno)) return Status::locked(path + ": record " + std::to_string(recno) + " is not locked");
+      if (Status s = dbf->write_record(recno, rec.data()); !s) return s;
+      dirty = false;
+      changed = true;
+    }
+    std::string before = std::move(orig);
+    orig = rec;
+    const bool is_new = pending_new;
+    pending_new = false;
+    return update_orders(recno, before, rec, is_new);
+  }
+
+  // Makes n current (count + 1 or beyond: the phantom record at eof).
+  Status load(std::uint32_t n) {
+    if (Status s = flush(); !s) return s;
+    if (n >= 1 && n <= count()) {
+      rec.resize(dbf->record_length());
+      if (Status s = dbf->read_record(n, rec.data()); !s) return s;
+      recno = n;
+      eof = false;
+    } else {
+      rec = dbf->blank_record();
+      recno = count() + 1;
+      eof = true;
+    }
+    orig = rec;
+    return Status::ok();
+  }
+
+  bool visible(WorkArea& self) {
+    if (engine.hide_deleted() && rec[0] == '*') return false;
+    return !filter || filter(self);
+  }
+
+  // --- cursor over the active order; 0 means none -----------------------------
+  Result<std::uint32_t> first() {
+    if (active == 0) return count() >= 1 ? 1u : 0u;
+    return orders[active - 1]->first(exclusive);
+  }
+  Result<std::uint32_t> last() {
+    if (active == 0) return count();
+    return orders[active - 1]->last(exclusive);
+  }
+  // The record after (forward) or before the current one in the active order.
+  Result<std::uint32_t> step(bool forward) {
+    if (active == 0) {
+      if (forward && recno + 1 > count()) {
+        // Records another process appended lie past our count.
+        if (Status s = refresh_count(); !s) return s;
+      }
+      if (forward) return recno + 1 <= count() ? recno + 1 : 0u;
+      if (recno > count() + 1) return count();
+      return recno > 1 ? std::min(recno - 1, count()) : 0u;
+    }
+    Order& o = *orders[active - 1];
+    if (eof) return forward ? 0u : o.last(exclusive);
+    return o.step(o.key_of(rec), recno, forward, exclusive);
+  }
+
+  // Moves from the record just loaded in the given direction until a visible
+  // one; false when none.
+  Result<bool> settle(WorkArea& self, bool forward) {
+    while (!eof) {
+      if (visible(self)) return true;
+      auto n = step(forward);
+      if (!n) return n.status();
+      if (*n == 0) return false;
+      if (Status s = load(*n); !s) return s;
+    }
+    return false;
+  }
+
+  Status go_eof() { return load(count() + 1); }
+
+  Status release_locks() {
+    Status result;
+    File& f = dbf->file();
+    for (std::uint32_t n : locks) {
+      LockRange r = record_lock(geometry(), n);
+      if (Status s = f.unlock(r.offset, r.length); !s && result) result = s;
+    }
+    locks.clear();
+    if (file_locked) {
+      LockRange r = file_lock(geometry());
+      if (Status s = f.unlock(r.offset, r.length); !s && result) result = s;
+      file_locked = false;
+    }
+    return result;
+  }
+
+  Result<bool> lock_one(std::uint32_t n) {
+    if (exclusive || file_locked) return true;
+    if (std::find(locks.begin(), locks.end(), n) != locks.end()) return true;
+    if (Status s = flush(); !s) return s;
+    if (Status s = release_locks(); !s) return s;  // (2)
+    LockRange r = record_lock(geometry(), n);
+    auto got = dbf->file().try_lock(r.offset, r.length, LockKind::kExclusive);
+    if (!got || !*got) return got;
+    locks.push_back(n);
+    return true;
+  }
+
+  // Appends rec_bytes as a new record and makes it current and locked.
+  Status append(const std::string& rec_bytes) {
+    if (read_only) return Status::invalid(path + ": opened read only");
+    if (Status s = flush(); !s) return s;
+    File& f = dbf->file();
+    LockRange al = append_lock(geometry());
+    if (!exclusive) {
+      auto got = f.try_lock(al.offset, al.length, LockKind::kExclusive);
+      if (!got) return got.status();
+      if (!*got) return Status::locked(path + ": another workstation is appending");
+    }
+    auto unlock_append = [&] { return exclusive ? Status::ok() : f.unlock(al.offset, al.length); };
+    Status s = refresh_count();
+    const std::uint32_t n = count() + 1;
+    if (s && !exclusive) {
+      s = release_locks();  // (2)
+      if (s) {
+        LockRange rl = record_lock(geometry(), n);
+        auto got = f.try_lock(rl.offset, rl.length, LockKind::kExclusive);
+        if (!got) s = got.status();
+        else if (!*got) s = Status::locked(path + ": the table is locked by another workstation");
+        else locks.push_back(n);
+      }
+    }
+    if (s) s = dbf->append_record(rec_bytes.data(), today());  // (3)
+    Status u = unlock_append();
+    if (!s) {
+      if (!exclusive) (void)release_locks();
+      return s;
+    }
+    if (!u) return u;
+    recno = n;
+    eof = bof = false;
+    rec = rec_bytes;
+    orig = rec;
+    pending_new = true;
+    return Status::ok();
+  }
+
+  Result<std::string> memo_text(const FieldDesc& f) {
+    if (!memo) return Status::not_found(path + ": the table's memo file is missing");
+    std::uint32_t block = memo_block(f, std::string_view(rec).substr(f.offset, f.length));
+    return memo->read(block);
+  }
+
+  Status put_memo(const FieldDesc& f, const std::string& text) {
+    if (!memo) return Status::not_found(path + ": the table's memo file is missing");
+    std::uint32_t old = memo_block(f, std::string_view(rec).substr(f.offset, f.length));
+    // Memo blocks are handed out under the append lock.
+    LockRange al = append_lock(geometry());
+    if (!exclusive) {
+      auto got = lock_briefly(dbf->file(), al, engine.clock());
+      if (!got) return got.status();
+      if (!*got) return Status::locked(path + ": another workstation is appending");
+    }
+    auto block = text.empty() ? Result<std::uint32_t>(0u) : memo->write(text, old);
+    if (!exclusive) (void)dbf->file().unlock(al.offset, al.length);
+    if (!block) return block.status();
+    set_memo_block(f, *block, rec.data() + f.offset);
+    return Status::ok();
+  }
+
+  Status rebuild_orders() {
+    for (auto& o : orders)
+      if (Status s = o->rebuild(files(), *dbf, exclusive, engine.clock()); !s) return s;
+    return Status::ok();
+  }
+
+  Status close() {
+    if (!dbf) return Status::ok();
+    Status result = flush();
+    if (changed && result) result = dbf->write_date(today());
+    changed = false;
+    if (Status s = release_locks(); !s && result) result = s;
+    orders.clear();
+    active = 0;
+    memo.reset();
+    dbf.reset();  // closing the descriptor drops the open-mode lock
+    alias.clear();
+    path.clear();
+    filter = nullptr;
+    recno = 0;
+    eof = bof = true;
+    found = false;
+    dirty = false;
+    pending_new = false;
+    return result;
+  }
+};
+
+}  // namespace runtime::table

@@ -1,0 +1,46 @@
+#pragma once
+// Files in memory for tests, with faults on demand: reads that stop short, a
+// disk that fills, and byte-range locks between handles that behave like
+// open-file-description locks (handles exclude each other).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/table/internal/files.h"
+
+namespace runtime::table {
+
+class MemFiles final : public Files {
+ public:
+  struct Lock {
+    std::uint64_t offset, length;
+    LockKind kind;
+    int owner;
+  };
+  struct Data {
+    std::string bytes;
+    std::vector<Lock> locks;
+  };
+
+  Result<std::unique_ptr<File>> open(const std::string& path, OpenMode mode) override;
+  bool exists(const std::string& path) override { return files_.count(path) != 0; }
+  Status remove(const std::string& path) override;
+  Status rename(const std::string& from, const std::string& to) override;
+
+  // The bytes of a file (created empty when missing).
+  std::string& bytes(const std::string& path);
+  // Faults: reads return at most this many bytes in total from now on
+  // (-1: no limit); writes fail once the file would pass this size (-1: none).
+  long read_budget = -1;
+  long disk_limit = -1;
+  int opens = 0;
+
+ private:
+  std::map<std::string, std::shared_ptr<Data>> files_;
+  int next_owner_ = 1;
+};
+
+}  // namespace runtime::table

@@ -1,0 +1,152 @@
+#include "runtime/table/internal/posix_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace runtime::table {
+namespace {
+
+std::string describe(const std::string& path, const char* what, int err) {
+  return path + ": " + what + ": " + std::strerror(err);
+}
+
+class PosixFile final : public File {
+ public:
+  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFile() override { ::close(fd_); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  Result<std::size_t> read_at(std::uint64_t offset, void* buf, std::size_t n) override {
+    std::size_t done = 0;
+    auto* p = static_cast<char*>(buf);
+    while (done < n) {
+      ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return Status::io_error(describe(path_, "read failed", errno));
+      }
+      if (r == 0) break;
+      done += static_cast<std::size_t>(r);
+    }
+    return done;
+  }
+
+  Status write_at(std::uint64_t offset, const void* buf, std::size_t n) override {
+    std::size_t done = 0;
+    const auto* p = static_cast<const char*>(buf);
+    while (done < n) {
+      ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return Status::io_error(describe(path_, "write failed", errno));
+      }
+      if (r == 0) return Status::io_error(path_ + ": write failed: disk full");
+      done += static_cast<std::size_t>(r);
+    }
+    return Status::ok();
+  }
+
+  Result<std::uint64_t> size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return Status::io_error(describe(path_, "stat failed", errno));
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  Status truncate(std::uint64_t size) override {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+      return Status::io_error(describe(path_, "truncate failed", errno));
+    return Status::ok();
+  }
+
+  Status sync() override {
+    if (::fdatasync(fd_) != 0) return Status::io_error(describe(path_, "sync failed", errno));
+    return Status::ok();
+  }
+
+  Result<bool> try_lock(std::uint64_t offset, std::uint64_t len, LockKind kind) override {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(len);
+    while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EACCES) return false;
+      return Status::io_error(describe(path_, "lock failed", errno));
+    }
+    return true;
+  }
+
+  Status unlock(std::uint64_t offset, std::uint64_t len) override {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(len);
+    while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+      if (errno == EINTR) continue;
+      return Status::io_error(describe(path_, "unlock failed", errno));
+    }
+    return Status::ok();
+  }
+
+  const std::string& path() const override { return path_; }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+class PosixFiles final : public Files {
+ public:
+  Result<std::unique_ptr<File>> open(const std::string& path, OpenMode mode) override {
+    int flags = O_CLOEXEC | (mode.write ? O_RDWR : O_RDONLY);
+    if (mode.create) flags |= O_CREAT;
+    if (mode.truncate) flags |= O_TRUNC;
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+      int err = errno;
+      if (err == ENOENT) return Status::not_found(describe(path, "cannot open", err));
+      if (err == EACCES || err == EROFS)
+        return Status::io_error(describe(path, "cannot open", err));
+      return Status::io_error(describe(path, "cannot open", err));
+    }
+    return std::unique_ptr<File>(new PosixFile(fd, path));
+  }
+
+  bool exists(const std::string& path) override { return ::access(path.c_str(), F_OK) == 0; }
+
+  Status remove(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0) return Status::io_error(describe(path, "cannot delete", errno));
+    return Status::ok();
+  }
+
+  Status rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+      return Status::io_error(describe(from, ("cannot rename to " + to).c_str(), errno));
+    return Status::ok();
+  }
+};
+
+}  // namespace
+
+Files& posix_files() {
+  static PosixFiles files;  // stateless; shared by the whole program
+  return files;
+}
+
+Result<std::uint64_t> filesystem_magic(const std::string& path) {
+  struct statfs st;
+  if (::statfs(path.c_str(), &st) != 0) return Status::io_error(describe(path, "statfs failed", errno));
+  return static_cast<std::uint64_t>(static_cast<unsigned long>(st.f_type)) & 0xFFFFFFFFu;
+}
+
+}  // namespace runtime::table

@@ -1,0 +1,435 @@
+#include "shell/startup.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/diagnostics.h"
+#include "common/dialogs.h"
+#include "common/messages.h"
+#include "common/utilities.h"
+#include "common/windows.h"
+#include "entry/JANRUR.h"
+#include "printing/COMUMIMP.h"
+#include "runtime/codepage/cp860.h"
+#include "runtime/table/net.h"
+#include "runtime/table/table.h"
+#include "runtime/terminal/colour.h"
+#include "shell/table_rows.h"
+#include "store/ROTIRUR.h"
+#include "store/wait_ui.h"
+
+namespace zep {
+namespace {
+
+using runtime::Value;
+using runtime::codepage::cp860;
+using runtime::table::WorkArea;
+
+constexpr int kCores = 56;
+constexpr int kConfig = 42;
+constexpr int kDefine = 43;
+constexpr int kConfimp = 57;
+constexpr int kDirar = 26;
+constexpr int kRegister = 9;
+constexpr int kProbeArea = 250;  // no table of the program is opened there
+
+std::string trim(std::string_view s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const auto e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+// VAL: the number at the start of a text (after blanks); 0 when none.
+long leading_number(std::string_view text, bool* any = nullptr) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  long n = 0;
+  bool digits = false;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    if (n < 1000000) n = n * 10 + (text[i] - '0');
+    digits = true;
+    ++i;
+  }
+  if (any != nullptr) *any = digits;
+  return n;
+}
+
+std::string two_digits(long n) {
+  if (n < 0 || n > 99) return "00";
+  char buf[3];
+  std::snprintf(buf, sizeof buf, "%02ld", n);
+  return buf;
+}
+
+// CVALDOLAR's form: width 6, 4 decimals.
+std::string rate_text(double rate) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%6.4f", rate);
+  return buf;
+}
+
+// Steps 1 and 2: start values that come from no file, and the conventions.
+void set_start_values(Context& ctx) {
+  const Context fresh{ctx.console, ctx.clock};
+  ctx.COR_TEL1 = fresh.COR_TEL1;
+  ctx.COR_TEL2 = fresh.COR_TEL2;
+  ctx.COR_TEL3 = fresh.COR_TEL3;
+  ctx.VERSAO = fresh.VERSAO;
+  ctx.NT = 11;
+  ctx.NTA = 1;
+  ctx.NROLINHAS = 60;
+  ctx.TAM_OLD = ctx.NL_OLD = ctx.CONT_OLD = 0;
+  ctx.LRECUPERA = false;
+  ctx.APELIDO.clear();
+  ctx.REFAZ_IND = false;
+  ctx.MOS_MENS = false;
+  // Tables open shared and hide deleted rows; Ctrl+F12 lists the routines.
+  if (ctx.engine != nullptr) ctx.engine->set_hide_deleted(true);
+  install_diagnostics(ctx);
+}
+
+// Step 5: the definitions folder.
+void resolve_definitions_folder(Context& ctx) {
+  ctx.DIRDEF = environment_value(ctx, "DIR2009");
+  const std::string wanted = trim(ctx.DIRDEF);
+  if (wanted.empty()) {
+    ctx.ROTADEF = GETDIR();
+  } else if (CONFER_DIR(ctx, wanted)) {
+    // A relative folder is taken from the current one: every path the
+    // program keeps is absolute.
+    ctx.ROTADEF = wanted.front() == '/' ? wanted : BAR_DIR(GETDIR()) + wanted;
+  } else {
+    ctx.ROTADEF = GETDIR();
+  }
+  ctx.ARQDEF = BAR_DIR(ctx.ROTADEF);
+}
+
+// Whether the program can create files in the definitions folder.
+bool definitions_folder_writable(Context& ctx) {
+  if (::access(runtime::codepage::to_utf8(ctx.ARQDEF).c_str(), W_OK | X_OK) == 0) return true;
+  AVISOSN(ctx,
+          MessageLines{cp860("A pasta de definições ") + ctx.ROTADEF + cp860(" não pode ser gravada."),
+                       cp860("O programa guarda nela a configuração de cada terminal."),
+                       cp860("Dê permissão de gravação à pasta ou indique outra em DIR2009.")},
+          0);
+  return false;
+}
+
+// Whether CONFIG failed to open because another workstation holds it.
+bool config_is_locked(Context& ctx) {
+  const auto file = existing_file(ctx.ARQDEF + "CONFIG.dbf");
+  if (!file) return false;
+  auto& engine = *ctx.engine;
+  const int previous = engine.selected();
+  engine.select(kProbeArea);
+  runtime::Status why;
+  const bool opened = runtime::table::NETUSE(engine, runtime::codepage::to_utf8(*file), false, 0, {}, &why);
+  (void)engine.area(kProbeArea).close();
+  engine.select(previous);
+  return !opened && why.code() == runtime::StatusCode::kLocked;
+}
+
+// Step 18's copy of the printer row into the workstation values.
+void load_printer_row(Context& ctx) {
+  WorkArea& area = ctx.engine->area(kConfimp);
+  if (!area.used() || area.eof()) return;
+  ctx.NROIMPR = static_cast<int>(field_number(area, "NROIMPR"));
+  ctx.LOCIMPR = field_text(area, "LOCIMPR");
+  ctx.NROLPT = static_cast<int>(field_number(area, "NROLPT"));
+  ctx.NROCOM = static_cast<int>(field_number(area, "NROCOM"));
+  ctx.SAIDAPR = field_text(area, "SAIDAPR");
+  ctx.NOMEIMP = field_text(area, "NOMEIMP");
+  ctx.NOMEREDE = trim(field_text(area, "NOMEREDE"));
+}
+
+// Writes ROTATIVID into the terminal's CONFIG row (record lock, 5 seconds).
+void store_working_folder(Context& ctx) {
+  WorkArea& config = ctx.engine->area(kConfig);
+  if (!config.used()) return;
+  ctx.engine->select(kConfig);
+  auto found = config.seek(Value{ctx.NUSU});
+  if (!found || !*found) return;
+  StatusLineWaitUi ui(ctx);
+  if (!runtime::table::REC_LOCK(*ctx.engine, ui, 5)) return;
+  (void)config.put("ROTATIVID", Value{ctx.ROTATIVID});
+  (void)config.unlock();
+}
+
+// Marks the current row of the folder list as the one in use: "N" on every
+// other row marked "S", then "S" on it (each under its record lock). The
+// folder becomes the working folder and is stored for the terminal.
+bool mark_folder_selected(Context& ctx) {
+  WorkArea& list = ctx.engine->area(kDirar);
+  ctx.engine->select(kDirar);
+  StatusLineWaitUi ui(ctx);
+  const std::uint32_t chosen = list.recno();
+  (void)list.go_top();
+  while (!list.eof()) {
+    if (list.recno() != chosen && trim(field_text(list, "SELEC")) == "S" &&
+        runtime::table::REC_LOCK(*ctx.engine, ui, 5)) {
+      (void)list.put("SELEC", Value{std::string("N")});
+      (void)list.unlock();
+    }
+    if (!list.skip(1)) break;
+  }
+  if (!list.go_to(chosen)) return false;
+  if (!runtime::table::REC_LOCK(*ctx.engine, ui, 5)) return false;
+  (void)list.put("SELEC", Value{std::string("S")});
+  std::string folder = trim(field_text(list, "DIRETOR"));
+  if (folder.empty()) {
+    folder = definitions_folder_text(ctx);
+    (void)list.put("DIRETOR", Value{folder});
+  }
+  (void)list.unlock();
+  ctx.ROTATIVID = folder;
+  ctx.ROTA = folder;
+  ctx.LOCARQ = BAR_DIR(folder);
+  store_working_folder(ctx);
+  return true;
+}
+
+// Step 16: the working folder in the terminal's folder list.
+void register_working_folder(Context& ctx) {
+  WorkArea& list = ctx.engine->area(kDirar);
+  if (!list.used()) return;
+  const std::string folder = BAR_FORA(ctx.LOCARQ);
+  ctx.engine->select(kDirar);
+  (void)list.go_top();
+  while (!list.eof()) {
+    if (trim(field_text(list, "DIRETOR")) == folder) {
+      if (trim(field_text(list, "SELEC")) != "S") (void)mark_folder_selected(ctx);
+      return;
+    }
+    if (!list.skip(1)) return;
+  }
+  const auto* field = list.field_index("DIRETOR") >= 0 ? &list.fields()[list.field_index("DIRETOR")] : nullptr;
+  if (field != nullptr && folder.size() > field->length) {
+    MENS(ctx, 0, cp860("A pasta ") + folder + cp860(" não cabe na lista de diretórios (40 caracteres)."));
+    return;
+  }
+  StatusLineWaitUi ui(ctx);
+  if (!runtime::table::ADD_REC(*ctx.engine, ui, 5)) return;
+  (void)list.put("DIRETOR", Value{folder});
+  (void)list.unlock();
+  // The new row is the one in use: no other row keeps its "S".
+  (void)mark_folder_selected(ctx);
+}
+
+}  // namespace
+
+std::string environment_value(Context& ctx, std::string_view name) {
+  if (ctx.environment) return ctx.environment(name);
+  const char* v = std::getenv(std::string(name).c_str());
+  return v == nullptr ? std::string() : runtime::codepage::from_utf8(v);
+}
+
+std::string terminal_from_argument(std::string_view argument) { return two_digits(leading_number(argument)); }
+
+std::string QUAL_USUR(Context& ctx) {
+  CallFrame frame(ctx, "QUAL_USUR", __LINE__, __FILE__);
+  const bool network =
+      ctx.network_test ? ctx.network_test(GETDIR()) : runtime::table::TA_NA_REDE(runtime::codepage::to_utf8(GETDIR()));
+  if (!network) return "00";
+  ctx.COR_TEL1 = ctx.COR_TEL2 = ctx.COR_TEL3 = 30;
+  const std::string equip = environment_value(ctx, "EQUIP");
+  bool any = false;
+  const long proposed = leading_number(equip, &any);
+  std::string text = environment_value(ctx, "USUAR");
+  text += cp860(any && proposed != 0 ? " Confirme" : " Forneça");
+  text += cp860(" o número do terminal.");
+  Value number = static_cast<double>(any ? proposed : 0);
+  MensOptions options;
+  options.row = 20;
+  options.column = 2;
+  options.variable = &number;
+  options.width = 2;
+  options.picture = "@z 99";
+  (void)MENS(ctx, 14, text, options);
+  const double n = std::get_if<double>(&number) != nullptr ? std::get<double>(number) : 0;
+  return two_digits(static_cast<long>(n));
+}
+
+void CRIACOR(Context& ctx) {
+  CallFrame frame(ctx, "CRIACOR", __LINE__, __FILE__);
+  if (!ABERTURA(ctx, kCores)) return;
+  WorkArea& area = ctx.engine->area(kCores);
+  if (!area.used()) return;
+  ctx.engine->select(kCores);
+  auto found = area.seek(Value{ctx.NUSU});
+  const bool have = (found && *found) || append_terminal_row(ctx, kCores);
+  if (have) {
+    int* numbers[] = {&ctx.COR_TEL1, &ctx.COR_TEL2,  &ctx.COR_TEL3,  &ctx.COR_MENS, &ctx.COR_PEGA,
+                      &ctx.COR_HELP, &ctx.COR_FERID, &ctx.COR_ESCOL, &ctx.COR_ENCHE};
+    const char* number_fields[] = {"COR_TEL1", "COR_TEL2",  "COR_TEL3",  "COR_MENS", "COR_PEGA",
+                                   "COR_HELP", "COR_FERID", "COR_ESCOL", "COR_ENCHE"};
+    for (int i = 0; i < 9; ++i) *numbers[i] = static_cast<int>(field_number(area, number_fields[i]));
+    std::string* pairs[] = {&ctx.COR_1_CLI, &ctx.COR_2_CLI,  &ctx.COR_INI,    &ctx.COR_SAY,
+                            &ctx.COR_GET,   &ctx.COR_CLI_HE, &ctx.COR_ESC_CL, &ctx.COR_ENCH_C};
+    const char* pair_fields[] = {"COR_1_CLI", "COR_2_CLI",  "COR_INI",    "COR_SAY",
+                                 "COR_GET",   "COR_CLI_HE", "COR_ESC_CL", "COR_ENCH_C"};
+    for (int i = 0; i < 8; ++i) *pairs[i] = trim(field_text(area, pair_fields[i]));
+  }
+  (void)area.close();
+}
+
+bool CONFIGURA(Context& ctx, std::string_view terminal) {
+  CallFrame frame(ctx, "CONFIGURA", __LINE__, __FILE__);
+  if (!ABERTURA(ctx, kConfig)) return false;
+  WorkArea& area = ctx.engine->area(kConfig);
+  if (!area.used()) return false;
+  ctx.engine->select(kConfig);
+  auto found = area.seek(Value{std::string(terminal)});
+  if (!found || !*found) {
+    if (!append_terminal_row(ctx, kConfig)) return true;  // the defaults stay
+  }
+  ctx.ROTATIVID = field_text(area, "ROTATIVID");
+  ctx.DIRTRAB = field_text(area, "DIRTRAB");
+  ctx.AQUEIMP = static_cast<int>(field_number(area, "AQUEIMP"));
+  ctx.AQUEMOD = static_cast<int>(field_number(area, "AQUEMOD"));
+  ctx.AQUEPAG = static_cast<int>(field_number(area, "AQUEPAG"));
+  ctx.AQUECON = static_cast<int>(field_number(area, "AQUECON"));
+  ctx.ATVQUAL = static_cast<int>(field_number(area, "ATVQUAL"));
+  ctx.MOSIMP = field_text(area, "MOSIMP");
+  ctx.MOSTEL = field_text(area, "MOSTEL");
+  ctx.ULT_CPF = field_text(area, "ULT_CPF");
+  ctx.XDRIVE = field_text(area, "XDRIVE");
+  ctx.CPF = ctx.ULT_CPF;
+  ctx.NOMECONTR = std::string(53, ' ');
+  ctx.DIRDOIR = std::string(40, ' ');
+  return true;
+}
+
+void MOS_JAN(Context& ctx, std::string_view program) {
+  const auto fill = runtime::terminal::parse_colour_pair(ctx.COR_ENCH_C).value_or(31);
+  ctx.console.screen().fill(0, 0, 24, 79, ' ', fill);
+  draw_title_screen(ctx);
+  DEFINEJAN(ctx, 2, ctx.COR_TEL1, ctx.COR_TEL2, ctx.COR_ENCHE, 19, 2, 23, 51, kPlain);
+  ABREJAN(ctx, 2);
+  std::string name = std::string(program) + cp860(" Versão ") + ctx.VERSAO;
+  name.resize(34, ' ');
+  const std::string h34 = REP(34) + cp860("═");
+  const std::string h13 = REP(13) + cp860("═");
+  std::string box;
+  box += kColour2 + cp860("╔") + h34 + cp860("╦") + h13 + cp860("╗");
+  box += cp860("║") + kColour1 + name + kColour2 + cp860("║") + std::string(13, ' ') + cp860("║");
+  box += cp860("║") + std::string(34, ' ') + cp860("║") + std::string(13, ' ') + cp860("║");
+  box += cp860("╚") + h34 + cp860("╩") + h13 + cp860("╝");
+  ESCRJAN(ctx, 2, box);
+}
+
+std::string INICIOSIS(Context& ctx, std::string argument) {
+  CallFrame frame(ctx, "INICIOSIS", __LINE__, __FILE__);
+  set_start_values(ctx);                                                                   // steps 1, 2
+  if (const std::string t = environment_value(ctx, "TERMINAL"); !t.empty()) argument = t;  // 3
+  define_start_slots(ctx);                                                                 // step 4
+  ctx.ALJ.fill(0);
+  ctx.ACJ.fill(0);
+  ctx.ALJA.fill(0);
+  ctx.ACJA.fill(0);
+  resolve_definitions_folder(ctx);                                                  // step 5
+  ctx.NUSU = argument.empty() ? QUAL_USUR(ctx) : terminal_from_argument(argument);  // step 6
+  if (ctx.NUSU.empty()) ctx.NUSU = "00";
+  return ctx.NUSU;
+}
+
+void set_print_lists(Context& ctx) {
+  ctx.ALISTIMP = {cp860("Atividade Rural "), cp860("Livro caixa     "), cp860("aNotações       ")};
+  ctx.NOMEMOD = {cp860("Rascunho      ")};
+  ctx.NOMECONT = {cp860("Form. Branco  ")};
+  ctx.NOMEPAGR = {cp860("Todas    "), cp860("página 1 "), cp860("página 2 ")};
+  ctx.NOMEUNI = {cp860("Folha única")};
+  ctx.NOMECON = {cp860("Individual  "), cp860("Vários      "), cp860("Todos       ")};
+  ctx.NOMEATV = {cp860("Ativi. no Brasil  "), cp860("Ativi. no Exterior")};
+  ctx.AQUEIT2 = {1, 1, 1};
+  ctx.AQUEIT3 = {3, 1, 1};
+}
+
+bool start_up(Context& ctx, const std::string& argument) {
+  INICIOSIS(ctx, argument);  // steps 1 to 6
+  if (!definitions_folder_writable(ctx)) return false;
+  CRIACOR(ctx);       // step 7
+  ctx.ARQ_IMP = " ";  // step 8
+  ctx.NRO_VIAS = 1;
+  ctx.CVIAS = "1";
+  ctx.NLIN = 1;
+  ctx.DT_LC = ctx.clock.today();
+  compose_colour_sets(ctx);
+  if (!CONFIGURA(ctx, ctx.NUSU)) {  // step 9
+    // A damaged or unreadable CONFIG has been reported by the opening, with
+    // the file and the remedy; only a table held elsewhere is told here.
+    if (config_is_locked(ctx)) AVISOSN(ctx, cp860("Arquivo de configuraçao sendo usado no momento"), 0);
+    return false;
+  }
+  if (ABERTURA(ctx, kDefine)) {  // step 10
+    WorkArea& define = ctx.engine->area(kDefine);
+    if (define.used() && define.go_top().is_ok() && !define.eof()) {
+      ctx.COMO_SAL = static_cast<int>(field_number(define, "COMO_SAL"));
+      ctx.TEMP_SAL = static_cast<int>(field_number(define, "TEMP_SAL"));
+      ctx.TEMP_DES = static_cast<int>(field_number(define, "TEMP_DES"));
+      ctx.NVALDOLAR = field_number(define, "VAL_DOLAR");
+    }
+    (void)define.close();
+  }
+  ctx.CVALDOLAR = rate_text(ctx.NVALDOLAR);
+  ctx.SO_MOS = 1;  // step 11
+  ctx.MOS_MENS = true;
+  ctx.TELA = 0;
+  MOS_JAN(ctx, "ZEP2009");
+  if (!VERDIR(trim(ctx.ROTATIVID))) {  // step 12
+    AVISOSN(ctx, cp860("O diretório ") + trim(ctx.ROTATIVID) + cp860(" não encontrado.Assumido o atual."), 0);
+    ctx.ROTATIVID = definitions_folder_text(ctx);
+    store_working_folder(ctx);
+  }
+  ctx.ROTA = trim(ctx.ROTATIVID);  // step 13
+  if (!VERDIR(trim(ctx.DIRTRAB))) ctx.DIRTRAB = ctx.ROTA;
+  ctx.LOCARQ = BAR_DIR(ctx.ROTA);
+  ctx.LOCTRAB = BAR_DIR(trim(ctx.DIRTRAB));
+  ctx.DIRORIG = ctx.LOCARQ;
+  NTX(ctx);
+  ctx.colour_set = ctx.CORNORM;
+  if (ctx.engine->area(kConfig).used()) (void)ctx.engine->area(kConfig).unlock();  // step 14
+  ctx.MOS_MENS = true;
+  ctx.SO_MOS = 1;
+  ctx.colour_set = ctx.CORNORM;
+  FECHAJAN(ctx, 2);
+  ctx.NRO_VIAS = 1;
+  ctx.NLIN = 1;
+  ctx.REFAZ_IND = false;
+  (void)ABERTURA(ctx, 0);                 // step 15
+  register_working_folder(ctx);           // step 16
+  ctx.ULTTECLA = ctx.console.last_key();  // step 17
+  ctx.POSVER = ctx.POSHOR = ctx.OPCAO_1 = 1;
+  ctx.ORIGEM.clear();
+  ctx.DESTINO.clear();
+  ctx.NAO_HLP = ctx.SEMHORA = ctx.TECLAMUDA = false;
+  ctx.M_ENT_EXIT.reset();
+  ctx.PROG = 0;
+  ctx.NLIN = 1;
+  ctx.MOS_MENS = false;
+  ctx.TEM_LASER = 0;
+  ctx.STRING0 = ctx.STRING1 = ctx.STRING2 = ctx.STRING3 = ctx.STRING4 = "";
+  ctx.LIN72 = "\x1b&l74P";
+  if (CRIA_SEQ(ctx)) load_printer_row(ctx);  // step 18
+  ctx.MENSMENU.clear();                      // step 19
+  ctx.QUEMOSTRA.clear();
+  set_print_lists(ctx);
+  ctx.QLIN = ctx.ALTUR = ctx.LARG = 0;
+  ctx.POSVER = ctx.POSHOR = 1;
+  ctx.FEZ_TES = "N";
+  ctx.CAN_IMP = false;
+  ctx.OPCIMP = 1;
+  ctx.QUEMES = 1;
+  ctx.MES_FINAL = 12;
+  ctx.MES_INIC = 1;
+  ctx.LIN_DIV1 = std::string(80, '_');
+  ctx.LIN_DIV2 = std::string(135, '_');
+  (void)ABERTURA(ctx, kRegister);  // step 20
+  return true;
+}
+
+}  // namespace zep

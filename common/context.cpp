@@ -1,23 +1,17 @@
 #include "common/context.h"
 
+#include "common/utilities.h"
+
 #include <string_view>
 
 namespace zep {
 namespace {
 
-// Colour fields are stored blank-padded; the sets hold them trimmed.
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 std::string join(std::initializer_list<std::string_view> pairs) {
   std::string out;
   for (std::string_view p : pairs) {
     if (!out.empty()) out += ',';
-    out += trimmed(p);
+    out += trim(p);
   }
   return out;
 }

@@ -17,13 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using runtime::codepage::cp860;
 
-std::string_view trim(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
 // The file-system form of a path held in code page 860.
 fs::path os_path(std::string_view cp860_path) { return fs::path(runtime::codepage::to_utf8(cp860_path)); }
 
@@ -99,7 +92,7 @@ bool CONFER_DIR(Context& ctx, std::string_view path) {
 }
 
 bool LF_ISFILE(std::string_view name, bool folder) {
-  const std::string_view n = trim(name);
+  const std::string n = trim(name);
   if (n.empty()) return false;
   std::error_code ec;
   const auto st = fs::status(os_path(folder ? BAR_FORA(n) : std::string(n)), ec);
@@ -194,6 +187,13 @@ double DESPREZA(double value, int width, int decimals) {
 int CENTER(std::string_view text, int width) {
   const int len = static_cast<int>(text.size());
   return len > width ? 0 : (width - len) / 2;
+}
+
+std::string trim(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
 }
 
 }  // namespace zep

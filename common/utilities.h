@@ -63,6 +63,9 @@ double CAR_TO_VAL(std::string_view text);
 // The value cut to `decimals` decimals: written with `width` and two more
 // decimals, the last two digits dropped (the two extra digits absorb binary
 // fractions such as 0.29 held as 0.28999...).
+// The text without the blanks at either end (fields are stored blank-padded).
+std::string trim(std::string_view text);
+
 double DESPREZA(double value, int width, int decimals = 2);
 // The column that centres the text in `width`: half the width minus half the
 // text's length, 0 when the text is longer.

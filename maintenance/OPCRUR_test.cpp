@@ -9,6 +9,7 @@
 
 #include "common/test_context.h"
 #include "runtime/table/table.h"
+#include "store/rows.h"
 #include "store/tables.h"
 
 namespace zep {
@@ -24,18 +25,6 @@ using runtime::table::WorkArea;
 constexpr int kProbe = 200;
 const OpenOptions kExclusive{.exclusive = true, .read_only = false, .alias = {}};
 
-std::vector<FieldDesc> fields_of(const TableLayout& layout) {
-  std::vector<FieldDesc> out;
-  for (const FieldSpec& f : layout.fields) {
-    FieldDesc d;
-    d.name = f.name;
-    d.type = static_cast<FieldType>(f.type);
-    d.length = static_cast<std::uint8_t>(f.length & 0xFF);
-    d.decimals = static_cast<std::uint8_t>(f.type == 'C' ? f.length >> 8 : f.decimals);
-    out.push_back(d);
-  }
-  return out;
-}
 
 class Reorg : public ::testing::Test {
  protected:
@@ -61,7 +50,7 @@ class Reorg : public ::testing::Test {
                   const std::string& cdx = {}) {
     const TableLayout* layout = find_layout(layout_number);
     ASSERT_NE(layout, nullptr);
-    auto fields = fields_of(*layout);
+    auto fields = field_list(*layout);
     for (auto& f : fields) {
       if (f.type == FieldType::kChar && f.decimals > 0) {  // a wide text: keys must stay short
         f.length = 60;

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "common/utilities.h"
 #include "common/diagnostics.h"
 #include "runtime/table/net.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
+#include "store/rows.h"
 #include "store/tables.h"
 #include "store/wait_ui.h"
 
@@ -19,38 +21,6 @@ using runtime::table::WorkArea;
 
 constexpr int kConfimp = 57;
 
-std::string trim(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::string text_of(WorkArea& area, std::string_view field) {
-  auto v = area.get(field);
-  if (!v) return {};
-  if (const auto* s = std::get_if<std::string>(&*v)) return *s;
-  return {};
-}
-
-// Appends the terminal's default row (record lock, 5 seconds).
-bool append_default_row(Context& ctx, WorkArea& area) {
-  const TableLayout* layout = find_layout(kConfimp);
-  if (layout == nullptr) return false;
-  const RowContext rc{ctx.NUSU, "", ctx.DIRDEF, ctx.clock.today().dtos(), ctx.NOMEREDE};
-  auto row = resolve_default_row(*layout, rc);
-  if (!row) return false;
-  StatusLineWaitUi ui(ctx);
-  if (!runtime::table::ADD_REC(*ctx.engine, ui, 5)) return false;
-  for (const auto& [name, text] : *row) {
-    const FieldSpec* f = find_field(*layout, name);
-    if (f == nullptr) continue;
-    Value v = text;
-    if (f->type == 'N') v = text.empty() ? 0.0 : std::stod(text);
-    if (!area.put(name, v)) return false;
-  }
-  return area.unlock().is_ok();
-}
 
 }  // namespace
 
@@ -120,8 +90,10 @@ bool CRIA_SEQ(Context& ctx) {
   ctx.engine->select(kConfimp);
   auto found = area.seek(Value{ctx.NUSU});
   if (!found || !*found) {
-    if (!append_default_row(ctx, area)) return false;
-  } else if (trim(text_of(area, "NOMEREDE")) != ctx.NOMEREDE) {
+    RowContext values = row_context(ctx);
+    values.default_printer = ctx.NOMEREDE;
+    if (!append_default_row(ctx, *find_layout(kConfimp), values)) return false;
+  } else if (trim(field_text(area, "NOMEREDE")) != ctx.NOMEREDE) {
     // The default printer of the system may have changed since the row was
     // written; the row follows it when it can be locked at once.
     StatusLineWaitUi ui(ctx);
@@ -130,10 +102,10 @@ bool CRIA_SEQ(Context& ctx) {
       (void)area.unlock();
     }
   }
-  ctx.STRING0 = MONTASTRG(ctx, trim(text_of(area, "SEQ0")));
-  ctx.STRING1 = MONTASTRG(ctx, trim(text_of(area, "SEQ1")));
-  ctx.STRING2 = MONTASTRG(ctx, trim(text_of(area, "SEQ2")));
-  const std::string seq3 = trim(text_of(area, "SEQ3"));
+  ctx.STRING0 = MONTASTRG(ctx, trim(field_text(area, "SEQ0")));
+  ctx.STRING1 = MONTASTRG(ctx, trim(field_text(area, "SEQ1")));
+  ctx.STRING2 = MONTASTRG(ctx, trim(field_text(area, "SEQ2")));
+  const std::string seq3 = trim(field_text(area, "SEQ3"));
   if (const auto cut = seq3.find("//"); cut != std::string::npos) {
     ctx.STRING3 = MONTASTRG(ctx, seq3.substr(0, cut));
     ctx.STRING4 = MONTASTRG(ctx, seq3.substr(cut + 2));

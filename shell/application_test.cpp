@@ -16,6 +16,7 @@
 #include "runtime/table/table.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+#include "store/rows.h"
 #include "store/tables.h"
 
 namespace zep {
@@ -39,18 +40,6 @@ std::string trim(std::string s) {
   return s;
 }
 
-std::vector<FieldDesc> fields_of(const TableLayout& layout) {
-  std::vector<FieldDesc> out;
-  for (const FieldSpec& f : layout.fields) {
-    FieldDesc d;
-    d.name = f.name;
-    d.type = static_cast<FieldType>(f.type);
-    d.length = static_cast<std::uint8_t>(f.length & 0xFF);
-    d.decimals = static_cast<std::uint8_t>(f.type == 'C' ? f.length >> 8 : f.decimals);
-    out.push_back(d);
-  }
-  return out;
-}
 
 class Shell : public ::testing::Test {
  protected:
@@ -75,18 +64,9 @@ class Shell : public ::testing::Test {
   Context& ctx() { return t.ctx; }
 
   // The installation's look-up tables, empty, so that start-up meets no
-  // "não localizado" message. AUXABENS is made here with its index file too.
+  // "não localizado" message.
   void install_look_up_tables() {
-    for (int n : {21, 44, 60}) make_table(n, {});
-    const TableLayout* aux = find_layout(22);
-    std::vector<FieldDesc> fields = fields_of(*aux);
-    fields[0].length = 60;  // an index key must stay within 240 bytes
-    fields[0].decimals = 0;
-    ASSERT_TRUE(engine.create_table(dir + "/AUXABENS.dbf", fields).is_ok());
-    WorkArea& a = engine.area(kProbe);
-    ASSERT_TRUE(a.use(dir + "/AUXABENS.dbf", kExclusive).is_ok());
-    ASSERT_TRUE(a.index_on("DESCRICAO", dir + "/AUXABENS.cdx").is_ok());
-    ASSERT_TRUE(a.close().is_ok());
+    for (int n : {21, 22, 44, 60}) make_table(n, {});
   }
 
   // Creates table `number` of the definitions folder with these rows
@@ -96,7 +76,7 @@ class Shell : public ::testing::Test {
     ASSERT_NE(layout, nullptr);
     if (base.empty()) base = *table_file_base(*layout, "00");
     const std::string file = dir + "/" + base + ".dbf";
-    ASSERT_TRUE(engine.create_table(file, fields_of(*layout)).is_ok());
+    ASSERT_TRUE(engine.create_table(file, field_list(*layout)).is_ok());
     WorkArea& a = engine.area(kProbe);
     ASSERT_TRUE(a.use(file, kExclusive).is_ok());
     for (const auto& row : rows) {

@@ -31,12 +31,6 @@ constexpr int kConfig = 42;
 constexpr int kDefine = 43;
 constexpr int kMessageSlot = 10;
 
-std::string trim(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
 
 // The n-th entry (from 1) of an option list; the first for a value out of
 // range (a damaged row must not take the menu down).

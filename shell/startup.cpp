@@ -37,12 +37,6 @@ constexpr int kDirar = 26;
 constexpr int kRegister = 9;
 constexpr int kProbeArea = 250;  // no table of the program is opened there
 
-std::string trim(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
 
 // VAL: the number at the start of a text (after blanks); 0 when none.
 long leading_number(std::string_view text, bool* any = nullptr) {

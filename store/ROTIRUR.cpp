@@ -16,6 +16,7 @@
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/net.h"
 #include "runtime/table/table.h"
+#include "store/rows.h"
 #include "store/tables.h"
 #include "store/wait_ui.h"
 
@@ -45,12 +46,6 @@ constexpr int kLastScratchArea = 18;
 std::string os_path(std::string_view path) { return runtime::codepage::to_utf8(path); }
 std::string shown_path(std::string_view os) { return runtime::codepage::from_utf8(os); }
 
-std::string trim(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(' ');
-  return std::string(s.substr(first, last - first + 1));
-}
 
 std::size_t base_start(std::string_view path) {
   const auto slash = path.find_last_of('/');
@@ -162,63 +157,6 @@ void report_write_failure(Context& ctx, const Status& s, std::string_view file, 
 
 // --- Layouts -----------------------------------------------------------------
 
-// The engine's field list of a layout. A C field wider than 255 keeps its
-// high byte in the decimals byte.
-std::vector<FieldDesc> field_list(const TableLayout& layout) {
-  std::vector<FieldDesc> out;
-  for (const FieldSpec& f : layout.fields) {
-    FieldDesc d;
-    d.name = f.name;
-    d.type = static_cast<FieldType>(f.type);
-    if (f.type == 'C') {
-      d.length = static_cast<std::uint8_t>(f.length & 0xFF);
-      d.decimals = static_cast<std::uint8_t>(f.length >> 8);
-    } else {
-      d.length = static_cast<std::uint8_t>(f.length);
-      d.decimals = static_cast<std::uint8_t>(f.decimals);
-    }
-    out.push_back(std::move(d));
-  }
-  return out;
-}
-
-Value value_of(const FieldSpec& field, const std::string& text) {
-  switch (field.type) {
-    case 'N':
-      return text.empty() ? 0.0 : std::stod(text);
-    case 'D':
-      return runtime::Date::from_dtos(text).value_or(runtime::Date{});
-    case 'L':
-      return text == "T";
-    default:
-      return text;
-  }
-}
-
-std::string definitions_folder(const Context& ctx) {
-  return BAR_FORA(trim(ctx.ROTADEF).empty() ? ctx.ARQDEF : trim(ctx.ROTADEF));
-}
-
-// Writes the layout's default row into a new record of the current area
-// (appended and locked with the usual wait), then releases it.
-Status write_default_row(Context& ctx, const TableLayout& layout) {
-  RowContext rc{ctx.NUSU, definitions_folder(ctx), ctx.DIRDEF, ctx.clock.today().dtos(), ""};
-  auto row = resolve_default_row(layout, rc);
-  if (!row) return row.status();
-  Engine& engine = *ctx.engine;
-  StatusLineWaitUi ui(ctx);
-  Status why;
-  if (!runtime::table::ADD_REC(engine, ui, 5, &why))
-    return why.is_ok() ? Status::locked(engine.current().path() + ": no new record") : why;
-  WorkArea& area = engine.current();
-  for (const auto& [name, text] : *row) {
-    const FieldSpec* field = find_field(layout, name);
-    if (field == nullptr) continue;
-    if (Status s = area.put(name, value_of(*field, text)); !s) return s;
-  }
-  return area.unlock();
-}
-
 // What creating a table from its layout came to.
 enum class Created { kDone, kNoLayout, kFailed };
 
@@ -261,7 +199,7 @@ Created create_from_layout(Context& ctx, int number, const std::string& file) {
       report_open_failure(ctx, why, file);
       return Created::kFailed;
     }
-    if (Status s = write_default_row(ctx, *layout); !s) {
+    if (Status s = append_default_row(ctx, *layout, row_context(ctx)); !s) {
       undo();
       report_write_failure(ctx, s, file, cp860("Não foi possível gravar a linha inicial de "));
       return Created::kFailed;
@@ -368,7 +306,7 @@ bool open_folder_list(Context& ctx, int number, bool exclusive) {
   // The row names the definitions folder; a longer path would name another
   // folder once cut to the field.
   const TableLayout& layout = *find_layout(number);
-  const std::string folder = definitions_folder(ctx);
+  const std::string folder = definitions_folder_text(ctx);
   const FieldSpec* f = find_field(layout, "DIRETOR");
   if (f != nullptr && folder.size() > static_cast<std::size_t>(f->length)) {
     close_message_window(ctx);
@@ -381,7 +319,7 @@ bool open_folder_list(Context& ctx, int number, bool exclusive) {
     return false;
   }
   ctx.engine->select(number);
-  if (Status s = write_default_row(ctx, layout); !s) {
+  if (Status s = append_default_row(ctx, layout, row_context(ctx)); !s) {
     report_write_failure(ctx, s, shown_path(area.path()), cp860("Não foi possível gravar a primeira linha de "));
     return false;
   }

@@ -57,9 +57,8 @@ FieldDesc field(const char* name, FieldType type, int length, int decimals = 0) 
   FieldDesc f;
   f.name = name;
   f.type = type;
-  // A C field wider than 255 keeps its high byte in decimals.
-  f.length = static_cast<std::uint8_t>(length & 0xFF);
-  f.decimals = static_cast<std::uint8_t>(type == FieldType::kChar ? length >> 8 : decimals);
+  f.length = static_cast<std::uint16_t>(length);
+  f.decimals = static_cast<std::uint8_t>(decimals);
   return f;
 }
 

@@ -296,8 +296,10 @@ std::int64_t julian_of(std::string_view text) {
 struct KeyExpr::Rep {
   std::string expression;
   KeyType type = KeyType::kCharacter;
-  std::size_t length = 0;
-  std::size_t min_record = 0;  // records shorter than this are padded first
+  std::size_t length = 0;       // of the stored key
+  std::size_t full_length = 0;  // of the expression's value; more than length
+                                // when a long text key is cut to 240 bytes
+  std::size_t min_record = 0;   // records shorter than this are padded first
   std::vector<Op> ops;
 };
 
@@ -330,12 +332,15 @@ Result<KeyExpr> KeyExpr::compile(std::string_view expression, std::span<const Fi
   if (!tree) return tree.status();
   auto rep = std::make_unique<Rep>();
   rep->expression = std::string(expression);
-  if (tree->length == 0 || tree->length > kMaxKeyLength) {
-    return Status::invalid("key expression \"" + rep->expression + "\": key of " +
-                           std::to_string(tree->length) + " bytes (1 to 240 allowed)");
+  if (tree->length == 0) {
+    return Status::invalid("key expression \"" + rep->expression + "\": key of 0 bytes");
   }
+  // A text key longer than an index can hold (a 512-character description)
+  // orders by its first 240 bytes; records that agree that far keep record
+  // order among themselves.
   rep->type = tree->type;
-  rep->length = tree->length;
+  rep->full_length = tree->length;
+  rep->length = std::min(tree->length, kMaxKeyLength);
   emit(*tree, 0, rep->ops);
   for (const Op& op : rep->ops) {
     if (op.kind != OpKind::kUpper) rep->min_record = std::max<std::size_t>(rep->min_record, op.src + op.src_len);
@@ -358,6 +363,16 @@ KeyType KeyExpr::type() const { return rep_->type; }
 std::size_t KeyExpr::length() const { return rep_->length; }
 
 void KeyExpr::evaluate(std::string_view record, char* out) const {
+  if (rep_->full_length > rep_->length) {
+    std::string whole(rep_->full_length, ' ');
+    evaluate_whole(record, whole.data());
+    std::memcpy(out, whole.data(), rep_->length);
+    return;
+  }
+  evaluate_whole(record, out);
+}
+
+void KeyExpr::evaluate_whole(std::string_view record, char* out) const {
   std::string padded;
   if (record.size() < rep_->min_record) {
     padded.assign(record);

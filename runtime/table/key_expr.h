@@ -46,7 +46,8 @@ class KeyExpr {
  public:
   // Compiles `expression` against `fields`. Errors (kInvalid) name the
   // expression: unknown field, a function that is not known, bad syntax,
-  // a text joined to a number, a key longer than 240 bytes.
+  // a text joined to a number. A text key longer than 240 bytes is cut to
+  // its first 240.
   static Result<KeyExpr> compile(std::string_view expression, std::span<const FieldDesc> fields);
 
   KeyExpr(const KeyExpr&);
@@ -71,6 +72,8 @@ class KeyExpr {
   Result<std::string> seek_key(const Value& value) const;
 
  private:
+  // The expression's whole value (full_length bytes) into out.
+  void evaluate_whole(std::string_view record, char* out) const;
   struct Rep;
   explicit KeyExpr(std::unique_ptr<Rep> rep);
   std::unique_ptr<Rep> rep_;

@@ -148,3 +148,31 @@ TEST(KeyExpr, ShortRecordsCountAsBlanks) {
 
 }  // namespace
 }  // namespace runtime::table
+
+namespace runtime::table {
+namespace {
+
+TEST(KeyExpr, LongTextKeysOrderByTheirFirst240Bytes) {
+  // A 512-character description (wider than 255: the width is whole in memory).
+  const std::vector<FieldDesc> fields = {{"DESCRICAO", FieldType::kChar, 512, 0, 1},
+                                         {"CODIGO", FieldType::kChar, 4, 0, 513}};
+  for (const char* expression : {"DESCRICAO", "UPPER(DESCRICAO)", "CODIGO+DESCRICAO"}) {
+    Result<KeyExpr> e = KeyExpr::compile(expression, fields);
+    ASSERT_TRUE(e.is_ok()) << expression << ": " << e.status().message();
+    EXPECT_EQ(e->length(), 240u) << expression;
+  }
+  auto e = KeyExpr::compile("CODIGO+DESCRICAO", fields);
+  std::string description = std::string(300, 'a') + "tail";
+  description.resize(512, ' ');
+  std::string rec = " " + description + "0042";
+  std::string key = e->evaluate(rec);
+  ASSERT_EQ(key.size(), 240u);
+  EXPECT_EQ(key.substr(0, 4), "0042");
+  EXPECT_EQ(key.substr(4), std::string(236, 'a'));
+  auto sought = e->seek_key(Value{std::string("0042") + std::string(400, 'a')});
+  ASSERT_TRUE(sought.is_ok());
+  EXPECT_EQ(*sought, key);
+}
+
+}  // namespace
+}  // namespace runtime::table

@@ -23,7 +23,7 @@ FieldDesc field(const char* name, FieldType type, int len, int dec = 0) {
   FieldDesc f;
   f.name = name;
   f.type = type;
-  f.length = static_cast<std::uint8_t>(len);
+  f.length = static_cast<std::uint16_t>(len);
   f.decimals = static_cast<std::uint8_t>(dec);
   return f;
 }

@@ -166,13 +166,8 @@ int create(Io& io, const std::string& table, const std::vector<std::string>& fie
       io.err << "zepdb: bad size in \"" << field_text << "\"\n";
       return 2;
     }
-    if (len > 255) {
-      f.length = static_cast<std::uint8_t>(len & 0xFF);
-      f.decimals = static_cast<std::uint8_t>(len >> 8);
-    } else {
-      f.length = static_cast<std::uint8_t>(len);
-      f.decimals = static_cast<std::uint8_t>(dec);
-    }
+    f.length = static_cast<std::uint16_t>(len);
+    f.decimals = static_cast<std::uint8_t>(dec);
     fields.push_back(f);
   }
   Engine engine(io.files, io.clock);

@@ -60,7 +60,7 @@ TinyDbf read_dbf(const std::string& path) {
       len += std::size_t{f.decimals} * 256;
       f.decimals = 0;
     }
-    f.length = static_cast<std::uint8_t>(len);  // long texts are never keys here
+    f.length = static_cast<std::uint16_t>(len);
     f.offset = offset;
     offset += static_cast<std::uint32_t>(len);
     t.fields.push_back(f);

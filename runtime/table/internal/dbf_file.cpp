@@ -47,10 +47,7 @@ Status corrupt(const std::string& path, const std::string& what) {
 
 }  // namespace
 
-std::uint32_t field_width(const FieldDesc& f) {
-  if (f.type == FieldType::kChar) return f.length + 256u * f.decimals;
-  return f.length;
-}
+std::uint32_t field_width(const FieldDesc& f) { return f.length; }
 
 Result<std::vector<FieldDesc>> lay_out_fields(std::vector<FieldDesc> fields) {
   if (fields.empty()) return Status::invalid("a table needs at least one field");
@@ -250,6 +247,10 @@ Result<std::unique_ptr<DbfFile>> DbfFile::open(Files& files, const std::string& 
     f.type = static_cast<FieldType>(type);
     f.length = d[16];
     f.decimals = d[17];
+    if (f.type == FieldType::kChar) {  // the decimals byte is the high byte
+      f.length = static_cast<std::uint16_t>(d[16] + 256 * d[17]);
+      f.decimals = 0;
+    }
     const std::uint32_t width = field_width(f);
     if (width == 0) return corrupt(path, "field " + f.name + " has length 0");
     f.offset = offset;
@@ -291,8 +292,8 @@ Result<std::unique_ptr<DbfFile>> DbfFile::create(Files& files, const std::string
     std::memcpy(d, f.name.data(), f.name.size());
     d[11] = static_cast<unsigned char>(f.type);
     put_u32(d + 12, f.offset);
-    d[16] = f.length;
-    d[17] = f.decimals;
+    d[16] = static_cast<unsigned char>(f.length & 0xFF);
+    d[17] = f.type == FieldType::kChar ? static_cast<unsigned char>(f.length >> 8) : f.decimals;
   }
   h[t->header_length_ - 2] = 0x0D;
   h[t->header_length_] = static_cast<unsigned char>(kEofMark);

@@ -19,7 +19,8 @@
 //   11      1    type: C N F D L M
 //   12      4    FoxPro: offset of the field in the record (we recompute it)
 //   16      1    length; a C field wider than 255 keeps the high byte in
-//                the decimals byte (Clipper's convention: 512 = 0x00, 0x02)
+//                the decimals byte (Clipper's convention: 512 = 0x00, 0x02);
+//                in memory FieldDesc::length holds the whole width
 //   17      1    decimals
 //   18     14    reserved
 // After the 0x0D terminator we write one 0x00 byte, as the fixtures' engine

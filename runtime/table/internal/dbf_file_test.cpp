@@ -21,7 +21,7 @@ FieldDesc field(const char* name, FieldType type, int len, int dec = 0) {
   FieldDesc f;
   f.name = name;
   f.type = type;
-  f.length = static_cast<std::uint8_t>(len);
+  f.length = static_cast<std::uint16_t>(len);
   f.decimals = static_cast<std::uint8_t>(dec);
   return f;
 }
@@ -111,7 +111,7 @@ TEST(DbfFile, FieldListsAreChecked) {
       {field("C", FieldType::kChar, 0)},
   };
   for (const auto& fields : bad) EXPECT_FALSE(lay_out_fields(fields)) << (fields.empty() ? "" : fields[0].name);
-  auto ok = lay_out_fields({field("A", FieldType::kChar, 0, 2), field("B_1", FieldType::kNumeric, 4, 2)});
+  auto ok = lay_out_fields({field("A", FieldType::kChar, 512), field("B_1", FieldType::kNumeric, 4, 2)});
   ASSERT_TRUE(ok);
   EXPECT_EQ(field_width((*ok)[0]), 512u);  // a wide text field
   EXPECT_EQ((*ok)[1].offset, 513u);

@@ -18,8 +18,10 @@ enum class FieldType : char {
 struct FieldDesc {
   std::string name;      // upper case, at most 10 characters
   FieldType type = FieldType::kChar;
-  std::uint8_t length = 0;
-  std::uint8_t decimals = 0;
+  std::uint16_t length = 0;   // the field's full width in bytes (a C field may
+                               // be wider than 255; see dbf_file.h for how the
+                               // descriptor stores that)
+  std::uint8_t decimals = 0;  // N and F only
   std::uint32_t offset = 0;  // of the field's first byte in the record, which
                              // starts with the one-byte deletion mark
 };

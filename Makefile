@@ -28,5 +28,12 @@ bench: deps
 	@cmake --build build/bench -j$(JOBS)
 	@bash tools/run_benchmarks.sh build/bench
 
+# libFuzzer runs of the three table readers (clang, outside the test build).
+FUZZ_SECONDS ?= 300
+fuzz:
+	@bash tools/deps.sh clang libclang-rt-14-dev
+	@bash tools/fuzz_table.sh $(FUZZ_SECONDS) both
+	@bash tools/fuzz_cdx.sh $(FUZZ_SECONDS)
+
 clean:
 	rm -rf build

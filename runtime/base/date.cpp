@@ -87,9 +87,19 @@ int Date::weekday() const { return static_cast<int>((jdn_ + 1) % 7); }
 std::string Date::dtos() const {
   if (empty()) return std::string(8, ' ');
   Ymd v = from_jdn(jdn_);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", v.y, v.m, v.d);
-  return buf;
+  if (v.y < 0 || v.y > 9999) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", v.y, v.m, v.d);
+    return buf;
+  }
+  // By hand: every key with a date in it passes here.
+  std::string s(8, '0');
+  for (int i = 3, y = v.y; i >= 0; --i, y /= 10) s[static_cast<std::size_t>(i)] = static_cast<char>('0' + y % 10);
+  s[4] = static_cast<char>('0' + v.m / 10);
+  s[5] = static_cast<char>('0' + v.m % 10);
+  s[6] = static_cast<char>('0' + v.d / 10);
+  s[7] = static_cast<char>('0' + v.d % 10);
+  return s;
 }
 
 std::string Date::to_text(bool two_digit_year) const {

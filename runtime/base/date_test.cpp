@@ -45,6 +45,7 @@ TEST(Date, EmptyDate) {
 TEST(Date, DtosAndTwoDigitDisplay) {
   Date d = Date::from_ymd(2008, 12, 31);
   EXPECT_EQ(d.dtos(), "20081231");
+  EXPECT_EQ(Date::from_ymd(905, 1, 9).dtos(), "09050109");  // padded, as index keys need
   EXPECT_EQ(d.to_text(true), "31/12/08");
   EXPECT_EQ(Date::from_dtos("20081231"), d);
   EXPECT_FALSE(Date::from_dtos("2008123x"));

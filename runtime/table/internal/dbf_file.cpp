@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -95,14 +96,16 @@ std::string format_number(double v, int width, int decimals) {
   // Half away from zero, with room for the binary error of values such as
   // 2.675 (stored as 2.67499999...), which the user typed as a half.
   r = std::round(r + std::copysign(1e-7, r));
-  char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, r / scale);
-  if (n < 0 || n > width) return {};
-  std::string s(buf, static_cast<std::size_t>(n));
-  if (s.find_first_not_of(" -0.") == std::string::npos && s.find('-') != std::string::npos) {
-    // "-0.00" after rounding a tiny negative
-    s = format_number(0.0, width, decimals);
-  }
+  if (r == 0) r = 0;  // no "-0.00" after rounding a tiny negative
+  // to_chars prints as printf's "%.*f" does, without its cost on every
+  // numeric field written.
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, r / scale, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return {};
+  const auto n = static_cast<std::size_t>(end - buf);
+  if (n > static_cast<std::size_t>(width)) return {};
+  std::string s(static_cast<std::size_t>(width) - n, ' ');
+  s.append(buf, n);
   return s;
 }
 

@@ -7,8 +7,8 @@
 // and talk to the user through WaitUi, which the window layer implements on
 // the status line. A step ends early when a key is pressed, and that key is
 // used up; where a wait can be cancelled, Esc pressed during an earlier step
-// of the same wait ends it before the next one. A key pressed before the
-// routine started never cancels it.
+// of the same wait ends it before the next one. A key typed ahead, still
+// waiting in the keyboard queue, counts as pressed during the first step.
 
 #include <cstdint>
 #include <optional>

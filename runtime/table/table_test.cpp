@@ -194,6 +194,13 @@ TEST_F(TableTest, SharedChangesNeedTheRecordLockAndReachTheOtherArea) {
   ASSERT_TRUE(b.go_to(4));
   EXPECT_EQ(text(b, "NOME"), "X         ");
   EXPECT_TRUE(*b.lock_record());
+
+  // commit writes while the lock is kept
+  ASSERT_TRUE(b.put("NOME", Value(std::string("Y"))));
+  ASSERT_TRUE(b.commit());
+  EXPECT_TRUE(b.holds_record_lock(4));
+  ASSERT_TRUE(a.go_to(4));
+  EXPECT_EQ(text(a, "NOME"), "Y         ");
 }
 
 TEST_F(TableTest, LocksBelongToTheArea) {
@@ -355,6 +362,40 @@ TEST_F(TableTest, IndexesFollowAppendsAndReplacedKeys) {
   EXPECT_TRUE(*x.seek(Value(std::string("ZECA"))));
   ASSERT_TRUE(x.go_top());
   EXPECT_EQ(text(x, "NOME").substr(0, 3), "ANA");
+}
+
+
+// A damaged index or memo file beside a sound table stops the work with a
+// message naming that file; nothing is rebuilt behind the user's back.
+TEST_F(TableTest, DamagedIndexOrMemoFileIsReportedByName) {
+  {
+    WorkArea& a = open(1, true);
+    ASSERT_TRUE(a.index_on("UPPER(NOME)", path("T.cdx")));  // the structural index
+    ASSERT_TRUE(a.close());
+  }
+  std::filesystem::resize_file(dir_ / "T.cdx", 700);
+  Status s = engine_.area(1).use(path("T"), OpenOptions{false, false, ""});
+  EXPECT_EQ(s.code(), StatusCode::kCorrupt) << s.message();
+  EXPECT_NE(s.message().find("T.cdx"), std::string::npos) << s.message();
+  EXPECT_FALSE(engine_.area(1).used());
+
+  ASSERT_TRUE(engine_.create_table(path("H"), {field("NOME", FieldType::kChar, 10), field("TEXTO", FieldType::kMemo, 10)}));
+  {
+    WorkArea& h = open(2, false, "H");
+    ASSERT_TRUE(h.append_blank());
+    ASSERT_TRUE(h.put("TEXTO", Value(std::string(2000, 'x'))));
+    ASSERT_TRUE(h.close());
+  }
+  std::filesystem::resize_file(dir_ / "H.dbt", 600);  // the text is cut short
+  WorkArea& h = engine_.area(2);
+  Status opened = h.use(path("H"), OpenOptions{false, false, ""});
+  if (opened) {
+    auto t = h.get("TEXTO");
+    ASSERT_FALSE(t);
+    opened = t.status();
+  }
+  EXPECT_EQ(opened.code(), StatusCode::kCorrupt) << opened.message();
+  EXPECT_NE(opened.message().find("H.dbt"), std::string::npos) << opened.message();
 }
 
 }  // namespace

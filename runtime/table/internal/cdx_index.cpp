@@ -20,7 +20,7 @@ std::string hex(std::uint64_t v) {
 }
 
 // Reads exactly n bytes or says why not.
-Status read_exact(File& file, std::uint64_t offset, char* buf, std::size_t n, const std::string& what) {
+Status read_exact(File& file, std::uint64_t offset, char* buf, std::size_t n, const char* what) {
   Result<std::size_t> got = file.read_at(offset, buf, n);
   if (!got) return got.status();
   if (*got != n) {

@@ -5,7 +5,8 @@
 // HEADER (32 bytes)
 //   offset size  meaning
 //    0      1    version: 0x03 dBASE III, 0x83 dBASE III with a DBT memo,
-//                0x30/0x31 Visual FoxPro, 0xF5 FoxPro with memo (read only)
+//                0x30/0x31/0x32 Visual FoxPro (read; memo texts from a .dbt);
+//                0xF5 (FoxPro with an FPT memo) is refused
 //    1      3    date of the last update: year - 1900, month, day
 //    4      4    record count (uint32)
 //    8      2    header length: bytes before the first record (uint16)

@@ -4,7 +4,8 @@
 # back: the title screen and the menu bar, each pull-down on Alt and its hot
 # letter with its description on row 24, the diagnostics list on Ctrl+F12,
 # Ctrl+C ignored, the exit through Alt+R and "Sim" with the terminal given
-# back, and then every table the program wrote passes `zepdb check`.
+# back, and then every table the program wrote passes `zepdb check`; then the
+# exit through Alt+T with its reorganisation, and a stop by SIGTERM.
 # Usage: e2e_tmux_test.sh path/to/zep2009 path/to/zepdb
 set -euo pipefail
 bin=$1
@@ -18,8 +19,13 @@ data=$(mktemp -d)
 trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$data"' EXIT
 bash "$here/../tools/prepare_data.sh" "$data" "$zepdb" >/dev/null
 
-tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
-  "cd '$data' && TERM=xterm-256color DIR2009='$data' '$bin'; echo EXITED:\$?; sleep 30"
+# Starts the program in a fresh session; its exit status is shown after it.
+start() {
+  tmux -L "$sock" kill-session -t "$session" 2>/dev/null || true
+  tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
+    "cd '$data' && TERM=xterm-256color DIR2009='$data' '$bin'; echo EXITED:\$?; sleep 30"
+}
+start
 
 screen() { tmux -L "$sock" capture-pane -p -t "$session"; }
 row() { screen | sed -n "$(($1 + 1))p"; }
@@ -123,13 +129,45 @@ screen | grep -qF "Declaracao" && fail "the menu bar was left on the terminal"
 pass
 
 # Every table the program wrote passes the engine's check.
-shopt -s nullglob nocaseglob
-for table in "$data"/*.dbf; do
-  stem=${table%.*}
-  indexes=()
-  for cdx in "$stem".cdx "$stem"B.cdx "$stem"C.cdx; do [ -f "$cdx" ] && indexes+=("$cdx"); done
-  "$zepdb" check "$table" "${indexes[@]}" >/dev/null || fail "zepdb check failed on $table"
+check_tables() {
+  shopt -s nullglob nocaseglob
+  for table in "$data"/*.dbf; do
+    stem=${table%.*}
+    indexes=()
+    for cdx in "$stem".cdx "$stem"B.cdx "$stem"C.cdx; do [ -f "$cdx" ] && indexes+=("$cdx"); done
+    "$zepdb" check "$table" "${indexes[@]}" >/dev/null || fail "zepdb check failed on $1: $table"
+  done
+  shopt -u nullglob nocaseglob
+}
+check_tables "the first run"
+pass
+
+# Alt+T ends at once after reorganising the working folder; the packed and
+# reindexed tables still pass the check.
+start
+wait_row 0 "Declaracao   Opcoes  Selecao  Impressao  Backup  Sair"
+send M-t
+wait_for "EXITED:0"
+[ "$(tmux -L "$sock" display-message -p -t "$session" '#{alternate_on}')" = 0 ] ||
+  fail "Alt+T left the terminal in the program's screen"
+check_tables "the reorganisation"
+pass
+
+# Stopped by SIGTERM, the program still gives the terminal back.
+start
+wait_row 0 "Declaracao   Opcoes  Selecao  Impressao  Backup  Sair"
+shell_pid=$(tmux -L "$sock" display-message -p -t "$session" '#{pane_pid}')
+program_pid=""
+for stat in /proc/[0-9]*/stat; do  # the shell's child (no procps needed)
+  read -r pid _ _ ppid _ < "$stat" 2>/dev/null || continue
+  [ "$ppid" = "$shell_pid" ] && program_pid=$pid
 done
+[ -n "$program_pid" ] || fail "the program's process was not found"
+kill -TERM "$program_pid"
+wait_for "EXITED:"
+[ "$(tmux -L "$sock" display-message -p -t "$session" '#{alternate_on}')" = 0 ] ||
+  fail "SIGTERM left the terminal in the program's screen"
+screen | grep -qF "Declaracao" && fail "the menu bar was left on the terminal after SIGTERM"
 pass
 
 echo "$checks passed, 0 failed"

@@ -398,6 +398,29 @@ TEST_F(Shell, DefineDeletedComesBackWithItsDefaults) {
   EXPECT_EQ(again.ctx.COMO_SAL, 2);
 }
 
+// The assets table of an older version, without I8_4, is converted by the
+// start-up itself, its rows kept.
+TEST_F(Shell, StartUpConvertsAnOldAssetsTableKeepingItsRows) {
+  std::vector<FieldDesc> old_fields = field_list(*find_layout(3));
+  std::erase_if(old_fields, [](const FieldDesc& f) { return f.name == "I8_4"; });
+  ASSERT_TRUE(engine.create_table(dir + "/ZEP309.dbf", old_fields).is_ok());
+  WorkArea& a = engine.area(kProbe);
+  ASSERT_TRUE(a.use(dir + "/ZEP309.dbf", kExclusive).is_ok());
+  ASSERT_TRUE(a.append_blank().is_ok());
+  ASSERT_TRUE(a.put("CPF", Value{std::string("22233344405")}).is_ok());
+  ASSERT_TRUE(a.put("I8_2", Value{85000.5}).is_ok());
+  ASSERT_TRUE(a.close().is_ok());
+
+  ASSERT_TRUE(start_up(ctx(), "1"));
+  (void)engine.close_all();
+  auto rows = rows_of("ZEP309");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["CPF"], "22233344405");
+  EXPECT_EQ(rows[0]["I8_2"], "85000.5");
+  EXPECT_EQ(rows[0]["I8_4"], "0");
+  EXPECT_FALSE(fs::exists(dir + "/ACERTO.dbf"));
+}
+
 TEST_F(Shell, TheStartUpScreenShowsTheTitleAndTheTerminal) {
   t.then([&] {
      EXPECT_NE(t.find("Terminal 03   ZEP Versão Lib.V").first, -1) << t.screen().snapshot();

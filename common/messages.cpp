@@ -109,7 +109,7 @@ struct MessageWindow {
   int left = 0;
 };
 
-MessageWindow message_window(std::string_view given, int mode, const MensOptions& o) {
+MessageWindow message_window(std::string_view given, int mode, int kind, const MensOptions& o) {
   MessageWindow w;
   w.text = std::string(given);
   if (mode == 4) w.text.append(static_cast<std::size_t>(field_room(o)), ' ');
@@ -117,8 +117,14 @@ MessageWindow message_window(std::string_view given, int mode, const MensOptions
   w.width = static_cast<int>(w.text.size()) + 2;
   if (w.lines > 1) {
     w.width = w.width / w.lines + 1;
+    // The rows hold what they can; a text the rule leaves one column short
+    // of its rows gets the column, or its end would fall on the frame.
+    const auto room = [&] { return (kind == kPlain ? w.width + 1 : w.width - 1) * w.lines; };
+    const int shown = shown_length(w.text);
+    if (shown > room()) ++w.width;
     int pad = w.lines * w.width - static_cast<int>(w.text.size());
     if (pad > w.lines) pad -= w.lines + 1;
+    pad = std::min(pad, room() - shown);  // blanks past the rows would cut the frame
     if (pad > 0) w.text.append(static_cast<std::size_t>(pad), ' ');
   }
   w.left = left_column(o, w.width);
@@ -160,7 +166,7 @@ runtime::Value MENS(Context& ctx, int code, std::string_view given, const MensOp
     status_message(ctx, given, o);
     return std::string();
   }
-  const MessageWindow w = message_window(given, mode, o);
+  const MessageWindow w = message_window(given, mode, kind, o);
   show_message_window(ctx, w, mode, kind, o);
   ctx.console.clear_typeahead();
 

@@ -83,6 +83,31 @@ TEST_F(MensTest, SevenLinesOf139CharactersGetA21ColumnWindow) {
   EXPECT_EQ(t.text(12, 9, 22), "└────────────────────┘");
 }
 
+// Texts the sizing rule fits badly: a row's worth of blanks past the rows, or
+// a text longer than its rows. The frame stays whole and the text is shown
+// to its last character.
+TEST_F(MensTest, SeveralLinesNeverSpillOntoTheFrame) {
+  struct Case {
+    int length, lines;
+  } cases[] = {{140, 7}, {144, 7}, {61, 3}, {20, 2}};
+  for (const auto& c : cases) {
+    std::string text;
+    for (int i = 0; i < c.length; ++i) text += static_cast<char>('A' + i % 26);
+    MENS(ctx, 13, text, {.row = 5, .column = 10, .lines = c.lines});
+    const WindowSlot* w = find_slot(ctx, 10);
+    ASSERT_NE(w, nullptr);
+    const int inner = w->right - w->left - 1;
+    std::string bottom = "└";
+    for (int i = 0; i < inner; ++i) bottom += "─";
+    bottom += "┘";
+    EXPECT_EQ(t.text(w->bottom - 1, w->left - 1, inner + 2), bottom) << c.length << "/" << c.lines;
+    std::string shown;
+    for (int r = w->top; r < w->bottom - 1; ++r) shown += t.text(r, w->left, inner);
+    EXPECT_EQ(shown.substr(0, text.size()), text) << c.length << "/" << c.lines;
+    FECHAJAN(ctx, 10);
+  }
+}
+
 TEST_F(MensTest, ColumnRules) {
   struct Case {
     std::variant<std::monostate, int, std::string> column;

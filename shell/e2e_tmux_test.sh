@@ -107,6 +107,7 @@ before=$(screen)
 send C-F12
 wait_for "Informações compilação"
 wait_for "Call =>"
+wait_for "Fechar"
 send Enter
 for _ in $(seq 1 50); do [ "$(screen)" = "$before" ] && break; sleep 0.1; done
 [ "$(screen)" = "$before" ] || fail "the screen did not come back after the diagnostics list"

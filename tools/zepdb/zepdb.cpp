@@ -271,6 +271,31 @@ int index(Io& io, const std::string& table, const std::string& expr, const std::
   return 0;
 }
 
+// What a field may hold: a number right aligned (or blanks), a logical
+// letter, a memo block number. Dates are checked with Date::from_dtos.
+bool holds_its_type(const FieldDesc& f, std::string_view raw) {
+  const auto first = raw.find_first_not_of(' ');
+  if (first == std::string_view::npos) return true;  // blank: empty value
+  switch (f.type) {
+    case FieldType::kNumeric:
+    case FieldType::kFloat: {
+      std::string_view t = raw.substr(first);
+      if (!t.empty() && t.front() == '-') t.remove_prefix(1);
+      bool digit = false, point = false;
+      for (char c : t) {
+        if (c >= '0' && c <= '9') digit = true;
+        else if (c == '.' && !point) point = true;
+        else return false;
+      }
+      return digit;
+    }
+    case FieldType::kLogical: return std::string_view("TtFfYyNn?").find(raw[0]) != std::string_view::npos;
+    case FieldType::kMemo:
+      return f.length == 4 || raw.substr(first).find_first_not_of("0123456789") == std::string_view::npos;
+    default: return true;
+  }
+}
+
 int check(Io& io, const std::string& table, const std::vector<std::string>& indexes) {
   auto dbf = DbfFile::open(io.files, table, false);
   if (!dbf) return fail(io, dbf.status());
@@ -291,6 +316,9 @@ int check(Io& io, const std::string& table, const std::vector<std::string>& inde
       std::string_view raw = std::string_view(rec).substr(f.offset, field_width(f));
       if (f.type == FieldType::kDate && !Date::from_dtos(raw))
         report(table + ": record " + std::to_string(n) + ": field " + f.name + " is not a date");
+      else if (!holds_its_type(f, raw))
+        report(table + ": record " + std::to_string(n) + ": field " + f.name + " holds \"" + std::string(raw) +
+               "\", not a value of type " + static_cast<char>(f.type));
     }
     records.push_back(rec);
   }

@@ -159,6 +159,33 @@ TEST_F(ZepdbFolder, CheckFindsAKeyThatNoLongerMatches) {
   EXPECT_EQ(missing.code, 1);
 }
 
+// Bytes another program wrote that no field type reads back: check names
+// each (the engine itself would read them as 0, an empty date or false).
+TEST_F(ZepdbFolder, CheckFindsFieldsThatHoldNoValueOfTheirType) {
+  ASSERT_EQ(zepdb({"create", at("T.dbf"), "N:N:6:2", "D:D:8", "L:L:1"}).code, 0);
+  {
+    auto t = DbfFile::open(posix_files(), at("T.dbf"), true);
+    ASSERT_TRUE(t);
+    // deletion mark, N(6,2), D, L
+    const std::string records[] = {
+        std::string(" ") + " 12.50" + "20081231" + "T",  // sound
+        std::string(" ") + "   -.5" + "        " + "?",  // sound: blanks, the unknown logical
+        std::string(" ") + " 12a.4" + "20081231" + "F",  // the number
+        std::string(" ") + " 1.2.3" + "20081231" + "F",  // the number
+        std::string(" ") + " 12.50" + "20081399" + "T",  // the date
+        std::string(" ") + " 12.50" + "        " + "X",  // the logical
+    };
+    for (const std::string& r : records) ASSERT_TRUE((*t)->append_record(r.data(), Date::from_ymd(2009, 3, 2)));
+  }
+  Outcome k = zepdb({"check", at("T.dbf")});
+  EXPECT_EQ(k.code, 1);
+  for (const char* want : {"record 3: field N", "record 4: field N", "record 5: field D is not a date",
+                           "record 6: field L"})
+    EXPECT_NE(k.out.find(want), std::string::npos) << want << "\n" << k.out;
+  EXPECT_EQ(k.out.find("record 1:"), std::string::npos) << k.out;
+  EXPECT_EQ(k.out.find("record 2:"), std::string::npos) << k.out;
+}
+
 TEST_F(ZepdbFolder, PackRemovesDeletedRecordsAndRebuildsTheIndexes) {
   rebuild("ZEP909");
   ASSERT_EQ(zepdb({"index", at("ZEP909.dbf"), "UPPER(NOMECONTR)", at("ZEP909B.cdx")}).code, 0);

@@ -11,7 +11,7 @@ out=$root/build/fuzz_table
 t=$root/runtime/table
 sources=("$t/table.cpp" "$t/table_bulk.cpp" "$t/internal/area.cpp" "$t/key_expr.cpp" "$t/internal/mem_files.cpp" "$t/internal/order.cpp"
          "$t/internal/dbf_file.cpp" "$t/internal/dbt_memo.cpp" "$t/internal/lock_scheme.cpp"
-         "$t/internal/posix_files.cpp" "$root/runtime/base/date.cpp" "$root/runtime/base/clock.cpp"
+         "$t/internal/posix_files.cpp" "$t/net.cpp" "$root/runtime/base/date.cpp" "$root/runtime/base/clock.cpp"
          "$root/runtime/codepage/cp860.cpp")
 for f in "$t"/internal/cdx_*.cpp; do
   [[ $f == *_test.cpp ]] || sources+=("$f")

@@ -15,7 +15,8 @@ zep_test(runtime_table_index_test
     ${CMAKE_CURRENT_LIST_DIR}/internal/cdx_index_test.cpp
   DEPS runtime_table_index)
 
-zep_bench(cdx_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/cdx_bench.cpp DEPS runtime_table_index)
+# The benchmark reads through the machine's files (runtime_table's).
+zep_bench(cdx_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/cdx_bench.cpp DEPS runtime_table_index runtime_table)
 
 # The fuzz target needs clang's libFuzzer (configure with CXX=clang++
 # -DZEP_FUZZ=ON); tools/fuzz_cdx.sh builds and runs it without CMake. The

@@ -183,7 +183,14 @@ void exact_seeks(benchmark::State& state, bool shared) {
     state.SkipWithError(s.message().c_str());
     return;
   }
-  auto index = CdxIndex::open(std::make_unique<BenchFile>(kIndexPath), cash_book_fields());
+  // The machine's files, as the program opens them: in shared use every
+  // seek first looks at the tag header for other writers' changes.
+  auto file = posix_files().open(kIndexPath, OpenMode{});
+  if (!file) {
+    state.SkipWithError(file.status().message().c_str());
+    return;
+  }
+  auto index = CdxIndex::open(std::move(*file), cash_book_fields());
   if (!index) {
     state.SkipWithError(index.status().message().c_str());
     return;
@@ -215,7 +222,14 @@ void BM_100kInserts(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Status built = build_index(book, expr);
-    auto index = CdxIndex::open(std::make_unique<BenchFile>(kIndexPath), cash_book_fields());
+    // The machine's files, as the program opens them: in shared use every
+  // seek first looks at the tag header for other writers' changes.
+  auto file = posix_files().open(kIndexPath, OpenMode{});
+  if (!file) {
+    state.SkipWithError(file.status().message().c_str());
+    return;
+  }
+  auto index = CdxIndex::open(std::move(*file), cash_book_fields());
     if (!built || !index) {
       state.SkipWithError("index not built");
       return;

@@ -162,11 +162,13 @@ Status CdxIndex::Rep::begin() {
 
 Status CdxIndex::Rep::refresh(bool force) {
   char h[12];
-  if (Status s = read_exact(*file, tag_offset, h, sizeof h, "the tag header"); !s) return s;
+  if (!file->peek(tag_offset, h, sizeof h))
+    if (Status s = read_exact(*file, tag_offset, h, sizeof h, "the tag header"); !s) return s;
   std::uint32_t new_root = cdx::get_le32(h);
   std::uint32_t new_counter = cdx::get_le32(h + 8);
   // Every writer changes the counter (invariant 2), so the file size is only
-  // looked at again when it did: one read per operation in shared use.
+  // looked at again when it did: one peek (or read) per operation in shared
+  // use.
   if (!force && new_root == root && new_counter == counter) return Status::ok();
   if (!force) {
     if (Status s = locate(false); !s) return s;

@@ -67,7 +67,8 @@
 //      counter differs from what it saw last, it drops every cached node, finds
 //      its tag again in the tag directory (the file may have been rebuilt; a
 //      rebuild with another key is an error) and reads the file size again.
-//      Nodes read before that are never used again.
+//      Nodes read before that are never used again. On a local file system
+//      the header is looked at through File::peek, without a system call.
 //  (4) A cursor's truth is its (key, record number); the node and slot it also
 //      keeps are a hint valid only while no change happened. After a change
 //      the cursor is found again by its key and record number.

@@ -324,9 +324,11 @@ bool DbfFile::has_memo() const {
 
 Status DbfFile::reload_count() {
   unsigned char b[4];
-  auto got = file_->read_at(4, b, 4);
-  if (!got) return got.status();
-  if (*got < 4) return corrupt(path(), "truncated inside the header");
+  if (!file_->peek(4, b, 4)) {
+    auto got = file_->read_at(4, b, 4);
+    if (!got) return got.status();
+    if (*got < 4) return corrupt(path(), "truncated inside the header");
+  }
   const std::uint32_t n = get_u32(b);
   if (n != count_) {
     auto size = file_->size();

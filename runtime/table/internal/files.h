@@ -38,6 +38,17 @@ class File {
   virtual Result<bool> try_lock(std::uint64_t offset, std::uint64_t len, LockKind kind) = 0;
   virtual Status unlock(std::uint64_t offset, std::uint64_t len) = 0;
   virtual const std::string& path() const = 0;
+  // Copies n bytes at offset out of a read-only view of the file's first
+  // kPeekBytes, which the system keeps in step with every writer, without a
+  // system call: shared readers look at headers before every operation.
+  // False when the file has no such view (network file systems, where views
+  // are not kept in step; test files) or the range lies outside it; the
+  // caller then uses read_at. Bytes past the end of the file read as zeros.
+  static constexpr std::size_t kPeekBytes = 4096;
+  virtual bool peek(std::uint64_t offset, void* buf, std::size_t n) {
+    (void)offset, (void)buf, (void)n;
+    return false;
+  }
 };
 
 struct OpenMode {

@@ -1,12 +1,17 @@
 #include "runtime/table/internal/posix_files.h"
 
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "runtime/table/net.h"
 
 namespace runtime::table {
 namespace {
@@ -15,10 +20,63 @@ std::string describe(const std::string& path, const char* what, int err) {
   return path + ": " + what + ": " + std::strerror(err);
 }
 
+// A view faults (SIGBUS) when another program cuts the file below the viewed
+// page while we read it. The copy out of a view runs under a guard that turns
+// that fault into a failed peek; the caller falls back to read_at, which
+// reports the cut file as damaged. Other SIGBUS go to the handler that was
+// there before (the terminal's, which gives the screen back).
+thread_local sigjmp_buf* t_guard = nullptr;
+struct sigaction g_before_guard;
+
+void on_sigbus(int sig, siginfo_t* info, void* context) {
+  if (t_guard != nullptr) siglongjmp(*t_guard, 1);
+  if ((g_before_guard.sa_flags & SA_SIGINFO) != 0 && g_before_guard.sa_sigaction != nullptr) {
+    g_before_guard.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (g_before_guard.sa_handler != SIG_DFL && g_before_guard.sa_handler != SIG_IGN) {
+    g_before_guard.sa_handler(sig);
+    return;
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+bool install_guard() {
+  static const bool installed = [] {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_sigaction = on_sigbus;
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;  // NODEFER: the jump out leaves SIGBUS unblocked
+    sigemptyset(&sa.sa_mask);
+    return ::sigaction(SIGBUS, &sa, &g_before_guard) == 0;
+  }();
+  return installed;
+}
+
+[[gnu::noinline]] void copy_out(char* dst, const volatile char* src, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
+}
+
+bool guarded_copy(char* dst, const volatile char* src, std::size_t n) {
+  sigjmp_buf env;
+  if (sigsetjmp(env, 0) != 0) {  // 0: no signal mask saved, no system call
+    t_guard = nullptr;
+    return false;
+  }
+  t_guard = &env;
+  copy_out(dst, src, n);
+  t_guard = nullptr;
+  return true;
+}
+
 class PosixFile final : public File {
  public:
   PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~PosixFile() override { ::close(fd_); }
+  ~PosixFile() override {
+    if (view_ != nullptr) ::munmap(view_, kPeekBytes);
+    ::close(fd_);
+  }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
@@ -100,9 +158,31 @@ class PosixFile final : public File {
 
   const std::string& path() const override { return path_; }
 
+  bool peek(std::uint64_t offset, void* buf, std::size_t n) override {
+    if (offset > kPeekBytes || n > kPeekBytes - offset) return false;
+    if (!view_tried_) open_view();
+    if (view_ == nullptr) return false;
+    if (guarded_copy(static_cast<char*>(buf), static_cast<const volatile char*>(view_) + offset, n)) return true;
+    ::munmap(view_, kPeekBytes);  // the file was cut under the view: read_at will say so
+    view_ = nullptr;
+    return false;
+  }
+
  private:
+  void open_view() {
+    view_tried_ = true;
+    struct statfs st;
+    if (::fstatfs(fd_, &st) != 0) return;
+    if (is_network_filesystem(static_cast<std::uint64_t>(static_cast<unsigned long>(st.f_type)) & 0xFFFFFFFFu)) return;
+    if (!install_guard()) return;
+    void* p = ::mmap(nullptr, kPeekBytes, PROT_READ, MAP_SHARED, fd_, 0);
+    if (p != MAP_FAILED) view_ = p;
+  }
+
   int fd_;
   std::string path_;
+  void* view_ = nullptr;
+  bool view_tried_ = false;
 };
 
 class PosixFiles final : public Files {

@@ -67,6 +67,32 @@ TEST_F(PosixFilesTest, ClosingAnotherHandleKeepsTheLocks) {
   EXPECT_TRUE(*rival->try_lock(100, 1, LockKind::kExclusive));
 }
 
+// Shared readers look at headers through peek: it must show what another
+// handle wrote at once, and a file another program cuts under the view must
+// give a failed peek (the caller then reads and finds it damaged), never a
+// crash.
+TEST_F(PosixFilesTest, PeekFollowsOtherWritersAndSurvivesACutFile) {
+  auto reader = open(true);
+  auto writer = open();
+  ASSERT_TRUE(writer->write_at(0, std::string(3072, 'a').data(), 3072));
+  char buf[12] = {};
+  ASSERT_TRUE(reader->peek(0x600, buf, 12));
+  EXPECT_EQ(std::string(buf, 12), std::string(12, 'a'));
+  ASSERT_TRUE(writer->write_at(0x600, "counter=0002", 12));
+  ASSERT_TRUE(reader->peek(0x600, buf, 12));
+  EXPECT_EQ(std::string(buf, 12), "counter=0002");
+  EXPECT_FALSE(reader->peek(File::kPeekBytes - 4, buf, 12));  // outside the view
+
+  ASSERT_TRUE(writer->truncate(100));  // the page still exists: zeros past the end
+  ASSERT_TRUE(reader->peek(0x600, buf, 4));
+  EXPECT_EQ(std::string(buf, 4), std::string(4, '\0'));
+
+  ASSERT_TRUE(writer->truncate(0));  // nothing left under the view
+  EXPECT_FALSE(reader->peek(0, buf, 4));
+  EXPECT_FALSE(reader->peek(0, buf, 4));
+  EXPECT_EQ(*reader->read_at(0, buf, 4), 0u);
+}
+
 TEST_F(PosixFilesTest, KnowsTheFileSystemOfAFolder) {
   auto magic = filesystem_magic(dir_.string());
   ASSERT_TRUE(magic) << magic.status().message();

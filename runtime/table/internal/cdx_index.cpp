@@ -135,6 +135,9 @@ Status CdxIndex::Rep::locate(bool first_time) {
   if (length == 0 || length > cdx::kMaxKeyLength) return corrupt("bad key length");
   if ((options & 0x20) == 0) return corrupt("tag " + found->name + " is not a compact index");
   if ((options & 0x08) != 0) return Status::invalid("index file " + path + ": FOR conditions are not supported");
+  // A unique order keeps one record per key: inserting as into any other
+  // order would give it duplicates its owner does not expect.
+  if ((options & 0x01) != 0) return Status::invalid("index file " + path + ": unique orders are not supported");
   if (cdx::get_le16(h + 502) != 0) return Status::invalid("index file " + path + ": descending orders are not supported");
   std::size_t len = 0;
   while (len < 512 && h[512 + len] != '\0') ++len;

@@ -451,6 +451,27 @@ TEST(CdxIndex, DamagedFilesGiveAStatusNamingTheFile) {
   }
 }
 
+// Orders this engine cannot keep in step are refused when opened, by name,
+// rather than changed wrongly.
+TEST(CdxIndex, OrdersItCannotKeepAreRefused) {
+  const std::string good = read_bytes(fixture_dir() + "ZEP509.cdx");
+  const struct {
+    const char* name;
+    std::function<void(std::string&)> change;
+  } cases[] = {
+      {"unique", [](std::string& b) { b[0x600 + 14] = static_cast<char>(b[0x600 + 14] | 0x01); }},
+      {"FOR", [](std::string& b) { b[0x600 + 14] = static_cast<char>(b[0x600 + 14] | 0x08); }},
+      {"descending", [](std::string& b) { cdx::put_le16(b.data() + 0x600 + 502, 1); }},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = good;
+    c.change(bytes);
+    Status s = open_and_walk(bytes);
+    EXPECT_EQ(s.code(), StatusCode::kInvalid) << c.name << ": " << s.message();
+    EXPECT_NE(s.message().find("ZEP509.cdx"), std::string::npos) << c.name << ": " << s.message();
+  }
+}
+
 TEST(CdxIndex, RandomByteDamageNeverCrashesOrHangs) {
   const std::string good = read_bytes(fixture_dir() + "ZEP909.cdx");
   std::mt19937 rng(99);

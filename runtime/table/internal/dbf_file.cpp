@@ -76,7 +76,9 @@ Result<std::vector<FieldDesc>> lay_out_fields(std::vector<FieldDesc> fields) {
         break;
       case FieldType::kDate: ok = len == 8 && dec == 0; break;
       case FieldType::kLogical: ok = len == 1 && dec == 0; break;
-      case FieldType::kMemo: ok = (len == 10 || len == 4) && dec == 0; break;
+      // A new table is dBASE III: its memo pointers are ten digits (the
+      // 4-byte binary ones of Visual FoxPro are only read).
+      case FieldType::kMemo: ok = len == 10 && dec == 0; break;
       default: ok = false;
     }
     if (!ok)

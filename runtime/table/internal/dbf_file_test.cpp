@@ -108,6 +108,7 @@ TEST(DbfFile, FieldListsAreChecked) {
       {field("D", FieldType::kDate, 6)},
       {field("L", FieldType::kLogical, 2)},
       {field("M", FieldType::kMemo, 8)},
+      {field("M", FieldType::kMemo, 4)},
       {field("C", FieldType::kChar, 0)},
   };
   for (const auto& fields : bad) EXPECT_FALSE(lay_out_fields(fields)) << (fields.empty() ? "" : fields[0].name);

@@ -94,8 +94,21 @@ int dump_records(Io& io, const std::string& table) {
   return 0;
 }
 
-int dump_order(Io& io, const std::string& table, const std::string& index) {
+// Opens the table for reading as a workstation in shared use does, so that
+// work holding it exclusively (a pack, a reorganisation) is never read half
+// done.
+Result<std::unique_ptr<DbfFile>> open_shared(Io& io, const std::string& table) {
   auto dbf = DbfFile::open(io.files, table, false);
+  if (!dbf) return dbf.status();
+  const LockRange om = open_mode_lock();
+  auto got = (*dbf)->file().try_lock(om.offset, om.length, LockKind::kShared);
+  if (!got) return got.status();
+  if (!*got) return Status::locked(table + ": held exclusively by another workstation");
+  return dbf;
+}
+
+int dump_order(Io& io, const std::string& table, const std::string& index) {
+  auto dbf = open_shared(io, table);
   if (!dbf) return fail(io, dbf.status());
   auto order = Order::open(io.files, index, **dbf, true);
   if (!order) return fail(io, order.status());
@@ -297,7 +310,7 @@ bool holds_its_type(const FieldDesc& f, std::string_view raw) {
 }
 
 int check(Io& io, const std::string& table, const std::vector<std::string>& indexes) {
-  auto dbf = DbfFile::open(io.files, table, false);
+  auto dbf = open_shared(io, table);
   if (!dbf) return fail(io, dbf.status());
   DbfFile& d = **dbf;
   int problems = 0;

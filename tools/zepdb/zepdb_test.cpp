@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "runtime/table/internal/dbf_file.h"
+#include "runtime/table/table.h"
 
 namespace tools::zepdb {
 namespace {
@@ -184,6 +185,23 @@ TEST_F(ZepdbFolder, CheckFindsFieldsThatHoldNoValueOfTheirType) {
     EXPECT_NE(k.out.find(want), std::string::npos) << want << "\n" << k.out;
   EXPECT_EQ(k.out.find("record 1:"), std::string::npos) << k.out;
   EXPECT_EQ(k.out.find("record 2:"), std::string::npos) << k.out;
+}
+
+TEST_F(ZepdbFolder, ATableHeldExclusivelyIsNotReadHalfDone) {
+  rebuild("ZEP909");
+  ASSERT_EQ(zepdb({"index", at("ZEP909.dbf"), "CPF", at("ZEP909.cdx")}).code, 0);
+  FixedClock clock(Date::from_ymd(2009, 3, 2), 36000);
+  Engine engine(posix_files(), clock);
+  WorkArea& a = engine.area(1);
+  ASSERT_TRUE(a.use(at("ZEP909.dbf"), OpenOptions{true, false, ""}));
+  for (const auto& args : {std::vector<std::string>{"check", at("ZEP909.dbf")},
+                           std::vector<std::string>{"dump", at("ZEP909.dbf"), "--order", at("ZEP909.cdx")}}) {
+    Outcome o = zepdb(args);
+    EXPECT_EQ(o.code, 1) << args[0];
+    EXPECT_NE(o.err.find("held exclusively"), std::string::npos) << args[0] << ": " << o.err;
+  }
+  ASSERT_TRUE(a.close());
+  EXPECT_EQ(zepdb({"check", at("ZEP909.dbf"), at("ZEP909.cdx")}).code, 0);
 }
 
 TEST_F(ZepdbFolder, PackRemovesDeletedRecordsAndRebuildsTheIndexes) {

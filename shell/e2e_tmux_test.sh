@@ -19,10 +19,11 @@ data=$(mktemp -d)
 trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$data"' EXIT
 bash "$here/../tools/prepare_data.sh" "$data" "$zepdb" >/dev/null
 
-# Starts the program in a fresh session; its exit status is shown after it.
+# Starts the program in a fresh session (80 x 25 unless given); its exit
+# status is shown after it.
 start() {
   tmux -L "$sock" kill-session -t "$session" 2>/dev/null || true
-  tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
+  tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x "${1:-80}" -y "${2:-25}" \
     "cd '$data' && TERM=xterm-256color DIR2009='$data' '$bin'; echo EXITED:\$?; sleep 30"
 }
 start
@@ -154,9 +155,15 @@ wait_for "EXITED:0"
 check_tables "the reorganisation"
 pass
 
-# Stopped by SIGTERM, the program still gives the terminal back.
-start
+# In a terminal smaller than 80 x 25 the program asks for room, and draws
+# its screen once it has it.
+start 70 20
+wait_for "ZEP2009: aumente o terminal para 80 x 25"
+tmux -L "$sock" resize-window -t "$session" -x 80 -y 25
 wait_row 0 "Declaracao   Opcoes  Selecao  Impressao  Backup  Sair"
+pass
+
+# Stopped by SIGTERM, the program still gives the terminal back.
 shell_pid=$(tmux -L "$sock" display-message -p -t "$session" '#{pane_pid}')
 program_pid=""
 for stat in /proc/[0-9]*/stat; do  # the shell's child (no procps needed)

@@ -294,7 +294,11 @@ Status WorkArea::commit() {
 void WorkArea::set_filter(Filter filter) { rep_->filter = std::move(filter); }
 void WorkArea::clear_filter() { rep_->filter = nullptr; }
 
-std::uint64_t WorkArea::size_estimate() const { return used() ? rep_->dbf->size_estimate() : 0; }
+std::uint64_t WorkArea::size_estimate() {
+  if (!used()) return 0;
+  (void)rep_->refresh_count();
+  return rep_->dbf->size_estimate();
+}
 
 std::int64_t SKIPPED(WorkArea& area, std::int64_t n, bool end_flag) {
   auto count = area.reccount();

@@ -148,8 +148,10 @@ class WorkArea {
   Status append_from(const std::string& path);
   // Writes the visible records into a new table of the same fields.
   Status copy_to(const std::string& path);
-  // record length x records + header length + 1 bytes.
-  std::uint64_t size_estimate() const;
+  // record length x records + header length + 1 bytes, counting the records
+  // other workstations appended (the last count read when the header cannot
+  // be read).
+  std::uint64_t size_estimate();
 
  private:
   friend class Engine;

@@ -249,7 +249,9 @@ TEST_F(TableTest, AnAppendIsSeenByTheOtherArea) {
   WorkArea& a = open(1);
   WorkArea& b = open(2);
   ASSERT_TRUE(b.go_bottom());
+  const std::uint64_t before = b.size_estimate();
   ASSERT_TRUE(a.append_blank());
+  EXPECT_EQ(b.size_estimate(), before + 24);  // one more record of 24 bytes
   ASSERT_TRUE(a.put("NOME", Value(std::string("NOVO"))));
   ASSERT_TRUE(a.unlock());
   ASSERT_TRUE(b.skip(1));

@@ -20,6 +20,10 @@ std::string describe(const std::string& path, const char* what, int err) {
   return path + ": " + what + ": " + std::strerror(err);
 }
 
+std::uint64_t magic_of(const struct statfs& st) {
+  return static_cast<std::uint64_t>(static_cast<unsigned long>(st.f_type)) & 0xFFFFFFFFu;
+}
+
 // A view faults (SIGBUS) when another program cuts the file below the viewed
 // page while we read it. The copy out of a view runs under a guard that turns
 // that fault into a failed peek; the caller falls back to read_at, which
@@ -173,7 +177,7 @@ class PosixFile final : public File {
     view_tried_ = true;
     struct statfs st;
     if (::fstatfs(fd_, &st) != 0) return;
-    if (is_network_filesystem(static_cast<std::uint64_t>(static_cast<unsigned long>(st.f_type)) & 0xFFFFFFFFu)) return;
+    if (is_network_filesystem(magic_of(st))) return;
     if (!install_guard()) return;
     void* p = ::mmap(nullptr, kPeekBytes, PROT_READ, MAP_SHARED, fd_, 0);
     if (p != MAP_FAILED) view_ = p;
@@ -226,7 +230,7 @@ Files& posix_files() {
 Result<std::uint64_t> filesystem_magic(const std::string& path) {
   struct statfs st;
   if (::statfs(path.c_str(), &st) != 0) return Status::io_error(describe(path, "statfs failed", errno));
-  return static_cast<std::uint64_t>(static_cast<unsigned long>(st.f_type)) & 0xFFFFFFFFu;
+  return magic_of(st);
 }
 
 }  // namespace runtime::table

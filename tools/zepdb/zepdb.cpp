@@ -284,16 +284,18 @@ int index(Io& io, const std::string& table, const std::string& expr, const std::
   return 0;
 }
 
-// What a field may hold: a number right aligned (or blanks), a logical
-// letter, a memo block number. Dates are checked with Date::from_dtos.
+// What a field may hold as the engine reads it: a number between blanks, a
+// logical letter, a memo block number (digits among blanks). Dates are
+// checked with Date::from_dtos.
 bool holds_its_type(const FieldDesc& f, std::string_view raw) {
-  const auto first = raw.find_first_not_of(' ');
+  constexpr std::string_view kBlanks(" \0", 2);
+  const auto first = raw.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) return true;  // blank: empty value
   switch (f.type) {
     case FieldType::kNumeric:
     case FieldType::kFloat: {
-      std::string_view t = raw.substr(first);
-      if (!t.empty() && t.front() == '-') t.remove_prefix(1);
+      std::string_view t = raw.substr(first, raw.find_last_not_of(kBlanks) + 1 - first);
+      if (t.front() == '-') t.remove_prefix(1);
       bool digit = false, point = false;
       for (char c : t) {
         if (c >= '0' && c <= '9') digit = true;
@@ -304,7 +306,7 @@ bool holds_its_type(const FieldDesc& f, std::string_view raw) {
     }
     case FieldType::kLogical: return std::string_view("TtFfYyNn?").find(raw[0]) != std::string_view::npos;
     case FieldType::kMemo:
-      return f.length == 4 || raw.substr(first).find_first_not_of("0123456789") == std::string_view::npos;
+      return f.length == 4 || raw.find_first_not_of(std::string_view("0123456789 \0", 12)) == std::string_view::npos;
     default: return true;
   }
 }

@@ -127,6 +127,7 @@ class BenchFile : public File {
   Status sync() override { return Status::ok(); }
   Result<bool> try_lock(std::uint64_t, std::uint64_t, LockKind) override { return true; }
   Status unlock(std::uint64_t, std::uint64_t) override { return Status::ok(); }
+  Result<bool> try_lock_open(LockKind) override { return true; }
   const std::string& path() const override { return path_; }
 
  private:

@@ -28,9 +28,7 @@ Status WorkArea::use(const std::string& path, const OpenOptions& options) {
   auto dbf = DbfFile::open(r.files(), file, !options.read_only);
   if (!dbf) return dbf.status();
   File& f = (*dbf)->file();
-  LockRange om = open_mode_lock();
-  auto got = f.try_lock(om.offset, om.length,
-                        options.exclusive && !options.read_only ? LockKind::kExclusive : LockKind::kShared);
+  auto got = lock_open_mode(f, options.exclusive && !options.read_only ? LockKind::kExclusive : LockKind::kShared);
   if (!got) return got.status();
   if (!*got)
     return Status::locked(file + (options.exclusive ? ": in use by another workstation"
@@ -370,8 +368,7 @@ Status Engine::create_table(const std::string& path, std::vector<FieldDesc> fiel
     // its records from under it.
     auto f = files_.open(file, OpenMode{true, false, false});
     if (!f) return f.status();
-    LockRange om = open_mode_lock();
-    auto got = (*f)->try_lock(om.offset, om.length, LockKind::kExclusive);
+    auto got = lock_open_mode(**f, LockKind::kExclusive);
     if (!got) return got.status();
     if (!*got) return Status::locked(file + ": in use, cannot be created again");
   }

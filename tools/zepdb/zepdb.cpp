@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "runtime/table/internal/area.h"
 #include "runtime/table/internal/dbf_file.h"
 #include "runtime/table/internal/dbt_memo.h"
 #include "runtime/table/internal/order.h"
@@ -100,8 +101,7 @@ int dump_records(Io& io, const std::string& table) {
 Result<std::unique_ptr<DbfFile>> open_shared(Io& io, const std::string& table) {
   auto dbf = DbfFile::open(io.files, table, false);
   if (!dbf) return dbf.status();
-  const LockRange om = open_mode_lock();
-  auto got = (*dbf)->file().try_lock(om.offset, om.length, LockKind::kShared);
+  auto got = lock_open_mode((*dbf)->file(), LockKind::kShared);
   if (!got) return got.status();
   if (!*got) return Status::locked(table + ": held exclusively by another workstation");
   return dbf;
@@ -319,7 +319,19 @@ int check(Io& io, const std::string& table, const std::vector<std::string>& inde
   auto report = [&](const std::string& what) {
     if (++problems <= 20) io.out << what << "\n";
   };
+  // The count and the file's length are read under the append lock, so that
+  // a record another process is appending does not count as left over.
+  const LockRange al = append_lock(d.lock_geometry());
+  auto appending = lock_briefly(d.file(), al, io.clock, LockKind::kShared);
+  if (!appending) return fail(io, appending.status());
+  if (Status s = d.reload_count(); !s) return fail(io, s);
+  auto on_disk = d.records_on_disk();
+  if (*appending) (void)d.file().unlock(al.offset, al.length);
+  if (!on_disk) return fail(io, on_disk.status());
   const std::uint32_t count = d.record_count();
+  if (*on_disk > count)
+    report(table + ": the file holds " + std::to_string(*on_disk) + " whole records, the header counts " +
+           std::to_string(count) + " (other programs show them all)");
   std::string rec(d.record_length(), ' ');
   std::vector<std::string> records;
   records.reserve(count);

@@ -40,9 +40,9 @@ std::string memo_path(Files& files, const std::string& dbf_path) {
   return first;
 }
 
-Result<bool> lock_briefly(File& file, const LockRange& r, Clock& clock) {
+Result<bool> lock_briefly(File& file, const LockRange& r, Clock& clock, LockKind kind) {
   for (int i = 0; i < 2000; ++i) {
-    auto got = file.try_lock(r.offset, r.length, LockKind::kExclusive);
+    auto got = file.try_lock(r.offset, r.length, kind);
     if (!got || *got) return got;
     clock.sleep_ms(1);
   }

@@ -30,8 +30,9 @@ std::string resolve_file(Files& files, const std::string& path, std::string_view
 // The memo file beside a table: same base, .dbt in the table's case.
 std::string memo_path(Files& files, const std::string& dbf_path);
 // Waits briefly for a lock another process holds only while it writes (the
-// append lock around a memo write).
-Result<bool> lock_briefly(File& file, const LockRange& r, Clock& clock);
+// append lock around a memo write). A shared lock on the append byte keeps
+// appenders out of a read-only handle.
+Result<bool> lock_briefly(File& file, const LockRange& r, Clock& clock, LockKind kind = LockKind::kExclusive);
 
 struct WorkArea::Rep {
   Rep(Engine& e, int n) : engine(e), number(n) {}

@@ -182,10 +182,14 @@ Status CdxBuilder::write(File& file, std::string_view tag_name) {
 
   // The change counter goes on from the file this one replaces, so that
   // processes that still have that one open see the change.
-  char counter_bytes[4] = {};
-  Result<std::size_t> got = file.read_at(kTagHeaderOffset + 8, counter_bytes, sizeof counter_bytes);
-  const bool replaces_file = got && *got == sizeof counter_bytes;
-  const std::uint32_t old_counter = cdx::get_le32(counter_bytes);
+  // Both counters: the file's (what the other engines look at) and the
+  // tag's (what earlier versions of this program looked at).
+  char file_counter[4] = {};
+  char tag_counter[4] = {};
+  Result<std::size_t> got = file.read_at(kCdxCounterOffset, file_counter, sizeof file_counter);
+  const bool replaces_file = got && *got == sizeof file_counter;
+  got = file.read_at(kTagHeaderOffset + 8, tag_counter, sizeof tag_counter);
+  const bool replaces_tag = got && *got == sizeof tag_counter;
 
   std::vector<Item>& items = r.items;
   const char* keys = r.keys.data();
@@ -293,7 +297,8 @@ Status CdxBuilder::write(File& file, std::string_view tag_name) {
   dir.insert(0, name, kTagHeaderOffset, 0);
   cdx::encode_node(dir, ' ', head_bytes.data() + 0x400);
   put_index_header(head_bytes.data() + kTagHeaderOffset, root, kl, 0x60, r.expression);
-  if (replaces_file) cdx::put_le32(head_bytes.data() + kTagHeaderOffset + 8, old_counter + 1);
+  if (replaces_file) cdx::put_be32(head_bytes.data() + kCdxCounterOffset, cdx::get_be32(file_counter) + 1);
+  if (replaces_tag) cdx::put_le32(head_bytes.data() + kTagHeaderOffset + 8, cdx::get_le32(tag_counter) + 1);
   if (Status s = file.write_at(0, head_bytes.data(), head_bytes.size()); !s) return s;
   return file.truncate(out.next_offset());
 }

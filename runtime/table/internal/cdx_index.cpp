@@ -1,5 +1,7 @@
 #include "runtime/table/internal/cdx_index.h"
 
+#include <time.h>
+
 #include <cctype>
 #include <cstdio>
 
@@ -163,21 +165,30 @@ Status CdxIndex::Rep::begin() {
   return Status::ok();
 }
 
+// The file's change counter and the tag's header bytes 0-11.
+Status CdxIndex::Rep::read_marks(std::uint32_t& file_counter, char* h, bool peek) {
+  char c[4];
+  if (!peek || !file->peek(kCdxCounterOffset, c, sizeof c))
+    if (Status s = read_exact(*file, kCdxCounterOffset, c, sizeof c, "the header"); !s) return s;
+  file_counter = cdx::get_be32(c);
+  if (!peek || !file->peek(tag_offset, h, 12))
+    if (Status s = read_exact(*file, tag_offset, h, 12, "the tag header"); !s) return s;
+  return Status::ok();
+}
+
 Status CdxIndex::Rep::refresh(bool force) {
   char h[12];
-  if (!file->peek(tag_offset, h, sizeof h))
-    if (Status s = read_exact(*file, tag_offset, h, sizeof h, "the tag header"); !s) return s;
+  std::uint32_t new_counter = 0;
+  if (Status s = read_marks(new_counter, h, true); !s) return s;
   std::uint32_t new_root = cdx::get_le32(h);
-  std::uint32_t new_counter = cdx::get_le32(h + 8);
   // Every writer changes the counter (invariant 2), so the file size is only
-  // looked at again when it did: one peek (or read) per operation in shared
-  // use.
+  // looked at again when it did: two peeks (or reads) per operation in
+  // shared use.
   if (!force && new_root == root && new_counter == counter) return Status::ok();
   if (!force) {
     if (Status s = locate(false); !s) return s;
-    if (Status s = read_exact(*file, tag_offset, h, sizeof h, "the tag header"); !s) return s;
+    if (Status s = read_marks(new_counter, h, false); !s) return s;
     new_root = cdx::get_le32(h);
-    new_counter = cdx::get_le32(h + 8);
   }
   Result<std::uint64_t> size = file->size();
   if (!size) return size.status();
@@ -450,12 +461,36 @@ Status CdxIndex::unlock_after_update() {
   return written ? unlocked : written;
 }
 
+CdxReadLock::CdxReadLock(CdxIndex::Rep& rep) : rep_(rep) {
+  if (!rep.shared || rep.locked) return;
+  for (int i = 0; i < 5000; ++i) {
+    Result<bool> got = rep.file->try_lock(kCdxUpdateLockOffset, 1, LockKind::kShared);
+    if (!got) {
+      status_ = got.status();
+      return;
+    }
+    if (*got) {
+      held_ = true;
+      return;
+    }
+    struct timespec ms = {0, 1000000};
+    ::nanosleep(&ms, nullptr);
+  }
+  status_ = Status::locked("index file " + rep.path + ": stays locked by another workstation");
+}
+
+CdxReadLock::~CdxReadLock() {
+  if (held_) (void)rep_.file->unlock(kCdxUpdateLockOffset, 1);
+}
+
 namespace {
 
 // Invariant (5): a shared reader retries once from fresh nodes before it
 // believes a node is damaged.
 template <typename Op>
 Status guarded(CdxIndex::Rep& rep, Op op) {
+  CdxReadLock lock(rep);
+  if (!lock.status()) return lock.status();
   if (Status s = rep.begin(); !s) return s;
   Status s = op();
   if (s.code() != StatusCode::kCorrupt || !rep.shared || rep.locked) return s;

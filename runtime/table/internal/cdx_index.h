@@ -15,7 +15,11 @@
 //   OFFSET SIZE  MEANING
 //     0     4    offset of the root node
 //     4     4    free node list (0 or -1: none; this engine never uses it)
-//     8     4    change counter: a writer adds 1 for every change of the tree
+//     8     4    change counter. In the file's first header (offset 0) it is
+//                big-endian and counts every change of any tag in the file:
+//                the one the other engines keep and look at. In a tag's header
+//                it is little-endian; this engine keeps it in step with the
+//                first, for its own earlier versions.
 //    12     2    key length in bytes (1 to 240)
 //    14     1    options: 0x20 compact, 0x40 compound, 0x80 directory,
 //                0x01 unique, 0x08 has a FOR condition
@@ -58,17 +62,21 @@
 //      byte 0x7FFFFFFE of the index file (try_lock_for_update); an index opened
 //      shared refuses insert and remove otherwise.
 //  (2) Every change writes the changed nodes first and the root offset and the
-//      change counter (bytes 0-11 of the tag's header) last; the counter grows
-//      by one per insert or remove. A new root is written at once; the counter
-//      of changes made under the update lock is written before the unlock, and
-//      that of an exclusive index at flush(), sync() or destruction.
-//  (3) A shared index reads the tag header's first 12 bytes at the start of
-//      every operation, and after taking the update lock; when the root or the
-//      counter differs from what it saw last, it drops every cached node, finds
-//      its tag again in the tag directory (the file may have been rebuilt; a
+//      change counters (bytes 0-11 of the tag's header, then bytes 8-11 of the
+//      file's) last; the counter grows by one per insert or remove. A new root
+//      is written at once; the counter of changes made under the update lock
+//      is written before the unlock, and that of an exclusive index at
+//      flush(), sync() or destruction.
+//  (3) A shared index reads the file's counter and the tag's root at the start
+//      of every operation, and after taking the update lock; when either
+//      differs from what it saw last, it drops every cached node, finds its
+//      tag again in the tag directory (the file may have been rebuilt; a
 //      rebuild with another key is an error) and reads the file size again.
 //      Nodes read before that are never used again. On a local file system
 //      the header is looked at through File::peek, without a system call.
+//      Every read of a shared index not under the update lock happens under
+//      a shared lock on the update byte, as the other engines read: their
+//      writers change nodes before the counter.
 //  (4) A cursor's truth is its (key, record number); the node and slot it also
 //      keeps are a hint valid only while no change happened. After a change
 //      the cursor is found again by its key and record number.
@@ -102,8 +110,11 @@
 
 namespace runtime::table {
 
-// The index file's byte locked while the index is changed.
+// The index file's byte locked while the index is changed (exclusive) or
+// read (shared).
 constexpr std::uint64_t kCdxUpdateLockOffset = 0x7FFFFFFE;
+// Where the file's change counter lives (big-endian, in the first header).
+constexpr std::uint64_t kCdxCounterOffset = 8;
 
 // The tag name this program gives an index file: its base name in upper case,
 // at most 10 characters ("/d/ZEP909B.cdx" -> "ZEP909B").

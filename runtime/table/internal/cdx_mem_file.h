@@ -61,6 +61,7 @@ class MemFile : public File {
     if (it != disk_->exclusive_locks.end() && it->second == this) disk_->exclusive_locks.erase(it);
     return Status::ok();
   }
+  Result<bool> try_lock_open(LockKind) override { return true; }
   const std::string& path() const override { return path_; }
 
  private:

@@ -35,7 +35,8 @@ struct CdxIndex::Rep {
   char filler = ' ';  // what trailing counts stand for
   std::uint32_t tag_offset = 0;
 
-  // Bytes 0-11 of the tag header and the file size as last seen (invariant 3).
+  // The tag's root and free list, the file's change counter and the file
+  // size as last seen (invariant 3).
   std::uint32_t root = 0;
   std::uint32_t free_list = 0;
   std::uint32_t counter = 0;
@@ -58,6 +59,7 @@ struct CdxIndex::Rep {
   Status begin();
   Status locate(bool first_time);
   Status refresh(bool force);
+  Status read_marks(std::uint32_t& file_counter, char* tag_header, bool peek);
   Result<const cdx::Node*> load(std::uint32_t offset);
 
   // Reading (cdx_index.cpp).
@@ -81,6 +83,23 @@ struct CdxIndex::Rep {
   Status finish_change();
   Status write_header();
   Status descend_for_change(std::string_view key, std::uint32_t recno, std::vector<Step>& path, cdx::Node& leaf);
+};
+
+// Invariant (3): the shared lock on the update byte for as long as a shared
+// index not under our own update lock is read; writers hold that byte only
+// while they change a few nodes, so it is waited for, a few seconds at most.
+class CdxReadLock {
+ public:
+  explicit CdxReadLock(CdxIndex::Rep& rep);
+  ~CdxReadLock();
+  CdxReadLock(const CdxReadLock&) = delete;
+  CdxReadLock& operator=(const CdxReadLock&) = delete;
+  const Status& status() const { return status_; }
+
+ private:
+  CdxIndex::Rep& rep_;
+  bool held_ = false;
+  Status status_;
 };
 
 }  // namespace runtime::table

@@ -208,6 +208,8 @@ Status CdxIndex::Rep::write_header() {
   cdx::put_le32(h + 4, free_list);
   cdx::put_le32(h + 8, counter);
   if (Status s = file->write_at(tag_offset, h, sizeof h); !s) return s;
+  cdx::put_be32(h, counter);
+  if (Status s = file->write_at(kCdxCounterOffset, h, 4); !s) return s;
   root_on_disk = root;
   header_dirty = false;
   return Status::ok();
@@ -264,6 +266,8 @@ Status CdxIndex::remove(std::string_view key, std::uint32_t recno) {
 
 Status CdxIndex::check(const std::function<void(std::string_view, std::uint32_t)>& visit) {
   Rep& r = *rep_;
+  CdxReadLock lock(r);
+  if (!lock.status()) return lock.status();
   if (Status s = r.begin(); !s) return s;
   r.cache.clear();  // check what is on disk
   std::unordered_set<std::uint32_t> seen;

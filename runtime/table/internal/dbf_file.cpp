@@ -213,8 +213,9 @@ Result<std::unique_ptr<DbfFile>> DbfFile::open(Files& files, const std::string& 
   if (!opened) return opened.status();
   std::unique_ptr<DbfFile> t(new DbfFile());
   t->file_ = std::move(*opened);
-  auto size = t->file_->size();
-  if (!size) return size.status();
+  // The header first, then the size: another process may append in between,
+  // and a file longer than its header says is what appending looks like (the
+  // record goes to disk before the count).
   unsigned char h[kHeaderSize];
   auto got = t->file_->read_at(0, h, kHeaderSize);
   if (!got) return got.status();
@@ -230,6 +231,8 @@ Result<std::unique_ptr<DbfFile>> DbfFile::open(Files& files, const std::string& 
   t->language_ = h[29];
   if (t->header_length_ < kHeaderSize + kDescriptorSize + 1)
     return corrupt(path, "header length " + std::to_string(t->header_length_) + " too small");
+  auto size = t->file_->size();
+  if (!size) return size.status();
   if (t->header_length_ > *size) return corrupt(path, "truncated inside the header");
   std::vector<unsigned char> desc(t->header_length_ - kHeaderSize);
   got = t->file_->read_at(kHeaderSize, desc.data(), desc.size());
@@ -340,6 +343,20 @@ Status DbfFile::reload_count() {
     count_ = n;
   }
   return Status::ok();
+}
+
+Result<std::uint32_t> DbfFile::records_on_disk() {
+  auto size = file_->size();
+  if (!size) return size.status();
+  if (*size <= header_length_ || record_length_ == 0) return 0u;
+  const std::uint64_t whole = (*size - header_length_) / record_length_;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(whole, 0xFFFFFFFFu));
+}
+
+Status DbfFile::adopt_records(std::uint32_t n, Date today) {
+  assert(n >= count_);
+  count_ = n;
+  return write_header(today);
 }
 
 Status DbfFile::read_records(std::uint32_t first, std::uint32_t n, char* buf) {

@@ -108,6 +108,14 @@ class DbfFile {
 
   // Re-reads the record count another process may have raised.
   Status reload_count();
+  // Whole records the file holds, counted or not. More than record_count()
+  // while another process appends (the record goes to disk before the
+  // count), or after an appender died in between; the other engines show
+  // every whole record.
+  Result<std::uint32_t> records_on_disk();
+  // Counts the records the file holds up to n (REQUIRES: n >= record_count(),
+  // exclusive use): whole records a dead appender left uncounted.
+  Status adopt_records(std::uint32_t n, Date today);
   // Reads n whole records from first (1-based) into buf (n * record length).
   // REQUIRES: first + n - 1 <= record_count().
   Status read_records(std::uint32_t first, std::uint32_t n, char* buf);

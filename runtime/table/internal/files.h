@@ -37,6 +37,11 @@ class File {
   // Takes [offset, offset + len) at once or answers false; never waits.
   virtual Result<bool> try_lock(std::uint64_t offset, std::uint64_t len, LockKind kind) = 0;
   virtual Status unlock(std::uint64_t offset, std::uint64_t len) = 0;
+  // The whole-file lock other dBASE engines hold for as long as they have a
+  // table or index open (BSD flock): shared in shared use, exclusive in
+  // exclusive use. Taken at once or answers false; never waits. Independent
+  // of the byte ranges; held by this handle until it is closed.
+  virtual Result<bool> try_lock_open(LockKind kind) = 0;
   virtual const std::string& path() const = 0;
   // Copies n bytes at offset out of a read-only view of the file's first
   // kPeekBytes, which the system keeps in step with every writer, without a

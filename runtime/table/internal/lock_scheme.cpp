@@ -24,4 +24,13 @@ LockRange file_lock(const LockGeometry& g) {
 
 LockRange index_lock() { return {kIndexLockByte, 1}; }
 
+Result<bool> lock_open_mode(File& file, LockKind kind) {
+  const LockRange om = open_mode_lock();
+  Result<bool> got = file.try_lock(om.offset, om.length, kind);
+  if (!got || !*got) return got;
+  got = file.try_lock_open(kind);
+  if (!got || !*got) (void)file.unlock(om.offset, om.length);
+  return got;
+}
+
 }  // namespace runtime::table

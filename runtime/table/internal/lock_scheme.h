@@ -3,9 +3,13 @@
 // agrees on. Nothing is written at these offsets; they lie far past the end
 // of any real table and serve only as names for the locks.
 //
-// OPEN MODE (every table)
+// OPEN MODE (every table, and every index file opened with it)
 //   byte 0x7FFFFFFF  shared lock while the table is open shared,
-//                    exclusive lock while it is open exclusively.
+//                    exclusive lock while it is open exclusively;
+//   the whole file   the same, as a BSD flock: the open-mode lock the other
+//                    dBASE engines on these folders take and look at. Both
+//                    are taken, so that an exclusive open on either side
+//                    refuses the other's opens, and ours refuse theirs.
 //
 // TABLES WITH A STRUCTURAL COMPOUND INDEX (header byte 28, bit 0x01)
 //   append lock    byte 0x7FFFFFFE
@@ -20,8 +24,10 @@
 //   file lock      bytes 0x40000001 .. 0x7FFFFFFE      (every record byte)
 //
 // INDEX FILES
-//   byte 0x7FFFFFFE of the index file, exclusive, while a process changes
-//   the index; a reader that finds it free may trust pages it reads then.
+//   byte 0x7FFFFFFE of the index file, exclusive while a process changes the
+//   index, shared while a process reads it (as the other engines do: their
+//   writers change nodes before the change counter, so a reader outside the
+//   lock could meet half a change). See cdx_index.h.
 //
 // Why open-file-description locks (F_OFD_SETLK) and not classic fcntl locks:
 // classic locks belong to the process, so two work areas of one process never
@@ -45,9 +51,14 @@
 //   (5) An index file is changed only under its index lock; any pages cached
 //       from it are dropped once another process may have held that lock.
 //   (6) An area opened exclusively takes no record, file or append locks: the
-//       open-mode lock already keeps every other process out.
+//       open-mode locks already keep every other process out.
+//   (7) A table's open-mode locks are taken on both the byte and the whole
+//       file (lock_open_mode in area.h), never on one alone.
 
 #include <cstdint>
+
+#include "runtime/base/status.h"
+#include "runtime/table/internal/files.h"
 
 namespace runtime::table {
 
@@ -75,5 +86,9 @@ LockRange append_lock(const LockGeometry& g);
 LockRange record_lock(const LockGeometry& g, std::uint32_t recno);
 LockRange file_lock(const LockGeometry& g);
 LockRange index_lock();
+
+// Takes both open-mode locks of a table or index file (invariant 7); false,
+// holding neither, when another process's open excludes this one.
+Result<bool> lock_open_mode(File& file, LockKind kind);
 
 }  // namespace runtime::table

@@ -13,6 +13,8 @@ class MemFile final : public File {
   ~MemFile() override {
     auto& l = data_->locks;
     l.erase(std::remove_if(l.begin(), l.end(), [&](const MemFiles::Lock& k) { return k.owner == id_; }), l.end());
+    auto& o = data_->open_locks;
+    o.erase(std::remove_if(o.begin(), o.end(), [&](const MemFiles::Lock& k) { return k.owner == id_; }), o.end());
   }
 
   Result<std::size_t> read_at(std::uint64_t offset, void* buf, std::size_t n) override {
@@ -66,6 +68,14 @@ class MemFile final : public File {
     }
     data_->locks = std::move(kept);
     return Status::ok();
+  }
+  Result<bool> try_lock_open(LockKind kind) override {
+    auto& o = data_->open_locks;
+    for (const auto& l : o)
+      if (l.owner != id_ && (kind == LockKind::kExclusive || l.kind == LockKind::kExclusive)) return false;
+    o.erase(std::remove_if(o.begin(), o.end(), [&](const MemFiles::Lock& k) { return k.owner == id_; }), o.end());
+    o.push_back({0, 0, kind, id_});
+    return true;
   }
   const std::string& path() const override { return path_; }
 

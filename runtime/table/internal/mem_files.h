@@ -23,6 +23,7 @@ class MemFiles final : public Files {
   struct Data {
     std::string bytes;
     std::vector<Lock> locks;
+    std::vector<Lock> open_locks;  // whole-file locks (offset and length unused)
   };
 
   Result<std::unique_ptr<File>> open(const std::string& path, OpenMode mode) override;

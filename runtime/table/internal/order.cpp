@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "runtime/table/internal/cdx_index.h"
+#include "runtime/table/internal/lock_scheme.h"
 #include "runtime/table/key_expr.h"
 
 namespace runtime::table {
@@ -21,6 +22,17 @@ Status lock_index(CdxIndex& idx, Clock& clock) {
   return Status::locked(idx.path() + ": the index stays locked by another workstation");
 }
 
+// The index file's open-mode locks, in the table's mode (invariant 7 of
+// lock_scheme.h): other engines open the index with the table.
+Status lock_index_open(File& file, bool shared) {
+  auto got = lock_open_mode(file, shared ? LockKind::kShared : LockKind::kExclusive);
+  if (!got) return got.status();
+  if (!*got)
+    return Status::locked(file.path() + (shared ? ": held exclusively by another workstation"
+                                                : ": in use by another workstation"));
+  return Status::ok();
+}
+
 }  // namespace
 
 struct Order::Rep {
@@ -34,6 +46,7 @@ Order::~Order() = default;
 Result<std::unique_ptr<Order>> Order::open(Files& files, const std::string& path, DbfFile& dbf, bool shared) {
   auto file = files.open(path, OpenMode{true, false, false});
   if (!file) return file.status();
+  if (Status s = lock_index_open(**file, shared); !s) return s;
   auto idx = CdxIndex::open(std::move(*file), dbf.fields());
   if (!idx) return idx.status();
   (*idx)->set_shared(shared);
@@ -52,6 +65,7 @@ Result<std::unique_ptr<Order>> Order::build(Files& files, const std::string& pat
   auto file = files.open(path, OpenMode{true, true, false});
   if (!file) return file.status();
   File& f = **file;
+  if (Status s = lock_index_open(f, shared); !s) return s;
   if (shared) {
     bool locked = false;
     for (int i = 0; i < 5000 && !locked; ++i) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/file.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -158,6 +159,16 @@ class PosixFile final : public File {
       return Status::io_error(describe(path_, "unlock failed", errno));
     }
     return Status::ok();
+  }
+
+  Result<bool> try_lock_open(LockKind kind) override {
+    const int op = (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    while (::flock(fd_, op) != 0) {
+      if (errno == EINTR) continue;
+      if (errno == EWOULDBLOCK) return false;
+      return Status::io_error(describe(path_, "lock failed", errno));
+    }
+    return true;
   }
 
   const std::string& path() const override { return path_; }

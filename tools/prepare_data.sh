@@ -9,11 +9,11 @@
 # and moved in only when complete.
 #
 # Usage: prepare_data.sh DATA_FOLDER [ZEPDB]
-#   ZEPDB defaults to build/release/runtime/table/zepdb of this repository.
+#   ZEPDB defaults to build/release/tools/zepdb/zepdb of this repository.
 set -euo pipefail
 data=$1
 root=$(cd "$(dirname "$0")/.." && pwd)
-zepdb=${2:-${ZEPDB:-$root/build/release/runtime/table/zepdb}}
+zepdb=${2:-${ZEPDB:-$root/build/release/tools/zepdb/zepdb}}
 install=$root/store/install
 mkdir -p "$data"
 

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "runtime/codepage/cp860.h"
 #include "runtime/table/internal/area.h"
 
 // Invariant numbers refer to the list in internal/lock_scheme.h.
@@ -45,6 +46,23 @@ Status WorkArea::use(const std::string& path, const OpenOptions& options) {
   r.alias = options.alias.empty() ? upper_name(file_base_name(file)) : upper_name(options.alias);
   r.exclusive = options.exclusive && !options.read_only;
   r.read_only = options.read_only;
+  if (r.exclusive) {
+    // Whole records past the count: an appender died between writing the
+    // record and counting it. The other engines show them; so do we now.
+    auto on_disk = r.dbf->records_on_disk();
+    Status s = on_disk.status();
+    if (s && *on_disk > r.count()) {
+      const std::uint32_t extra = *on_disk - r.count();
+      s = r.dbf->adopt_records(*on_disk, r.today());
+      if (s)
+        r.engine.notify(codepage::cp860("Arquivo ") + upper_name(file_base_name(file)) + ": " +
+                        std::to_string(extra) + codepage::cp860(" registro(s) não contado(s) recuperado(s)"));
+    }
+    if (!s) {
+      (void)r.close();
+      return s;
+    }
+  }
   // The structural index opens with its table, as other engines do, so that
   // no change escapes it.
   if (r.dbf->structural_cdx() && !r.read_only) {

@@ -65,6 +65,11 @@ class WorkArea {
 
   // Opens path here, closing what was open. kLocked when another process
   // holds the table in a mode that excludes this one; kNotFound, kCorrupt...
+  // Opened exclusively, no one else can be writing, so what a process that
+  // died mid-write left is mended here, with a notice (Engine::set_notice):
+  // whole records past the header's count are counted (the other engines
+  // show them already), and an index that fails a quick look (a sound tree,
+  // one key per record) is rebuilt from the table; open_index does the same.
   Status use(const std::string& path, const OpenOptions& options);
   // Writes pending changes, releases locks and closes the files.
   Status close();
@@ -201,9 +206,18 @@ class Engine {
   Files& files() { return files_; }
   Clock& clock() { return clock_; }
 
+  // Receives the status-line text (code page 860) when an exclusive open
+  // mends what a process that died in the middle of a write left behind
+  // (see WorkArea::use). Without a receiver the mending is silent.
+  void set_notice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
+  void notify(const std::string& text) {
+    if (notice_) notice_(text);
+  }
+
  private:
   Files& files_;
   Clock& clock_;
+  std::function<void(const std::string&)> notice_;
   bool hide_deleted_ = true;
   int selected_ = 1;
   std::vector<std::unique_ptr<WorkArea>> areas_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "runtime/codepage/cp860.h"
 #include "runtime/table/internal/area.h"
 #include "runtime/table/table.h"
 
@@ -44,6 +45,17 @@ Result<int> WorkArea::open_index(const std::string& path) {
     if (r.orders[i]->path() == file) return static_cast<int>(i + 1);
   auto o = Order::open(r.files(), file, *r.dbf, !r.exclusive);
   if (!o) return o.status();
+  if (r.exclusive) {
+    // No one else can be changing it now: a process that died in the middle
+    // of a change may have left it half done (see use()).
+    auto sound = (*o)->sound(r.count());
+    if (!sound) return sound.status();
+    if (!*sound) {
+      if (Status s = (*o)->rebuild(r.files(), *r.dbf, true, r.engine.clock()); !s) return s;
+      r.engine.notify(codepage::cp860("Índice ") + upper_name(file_base_name(file)) +
+                      codepage::cp860(" refeito: estava incompleto ou danificado"));
+    }
+  }
   r.orders.push_back(std::move(*o));
   return static_cast<int>(r.orders.size());
 }

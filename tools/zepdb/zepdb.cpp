@@ -12,6 +12,7 @@
 #include "runtime/table/internal/dbt_memo.h"
 #include "runtime/table/internal/order.h"
 #include "runtime/table/table.h"
+#include "tools/zepdb/sharing.h"
 
 namespace tools::zepdb {
 namespace {
@@ -29,7 +30,10 @@ constexpr const char* kUsage =
     "       zepdb load TABLE.dbf RECORDS.txt\n"
     "       zepdb index TABLE.dbf \"KEY EXPRESSION\" INDEX.cdx\n"
     "       zepdb check TABLE.dbf [INDEX.cdx ...]\n"
-    "       zepdb pack TABLE.dbf [INDEX.cdx ...]\n";
+    "       zepdb pack TABLE.dbf [INDEX.cdx ...]\n"
+    "       zepdb append TABLE.dbf N TAG\n"
+    "       zepdb update TABLE.dbf RECNO FIELD N\n"
+    "       zepdb hold TABLE.dbf shared|exclusive|flock|rlock SECONDS [RECNO]\n";
 
 struct Io {
   std::istream& in;
@@ -426,7 +430,13 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   if (cmd == "index" && rest.size() == 2) return index(io, table, rest[0], rest[1]);
   if (cmd == "check") return check(io, table, rest);
   if (cmd == "pack") return pack(io, table, rest);
-  return usage();
+  const SharingIo sharing{out, err, files, clock};
+  int code = -1;
+  if (cmd == "append" && rest.size() == 2) code = append(sharing, table, rest[0], rest[1]);
+  if (cmd == "update" && rest.size() == 3) code = update(sharing, table, rest[0], rest[1], rest[2]);
+  if (cmd == "hold" && (rest.size() == 2 || rest.size() == 3))
+    code = hold(sharing, table, rest[0], rest[1], rest.size() == 3 ? rest[2] : "");
+  return code < 0 || code == 2 ? usage() : code;
 }
 
 }  // namespace tools::zepdb

@@ -71,36 +71,44 @@ struct WorkArea::Rep {
     return exclusive || file_locked || std::find(locks.begin(), locks.end(), n) != locks.end();
   }
 
-  // Index updates for one record, each under its index lock (5).
-  Status update_orders(std::uint32_t n, const std::string& before, const std::string& after, bool is_new) {
-    for (auto& o : orders) {
-      std::string new_key = o->key_of(after);
-      std::string old_key = is_new ? std::string() : o->key_of(before);
-      if (!is_new && new_key == old_key) continue;
-      if (Status s = o->begin_update(exclusive, engine.clock()); !s) return s;
-      Status s = is_new ? Status::ok() : o->remove(old_key, n);
-      if (s) s = o->insert(new_key, n);
-      Status e = o->end_update(exclusive);
-      if (!s) return s;
-      if (!e) return e;
-    }
-    return Status::ok();
-  }
-
+  // Writes the current record and brings the indexes in step, each change
+  // under its index lock (5), in an order that a crash at any point leaves
+  // at worst a key missing, never a key that no longer matches its record
+  // (which the next change of the record would keep beside the new one):
+  // old keys out, the record, new keys in.
   Status flush() {
     if (!dirty && !pending_new) return Status::ok();
     assert(recno >= 1 && recno <= count());
+    if (dirty && !may_write(recno))
+      return Status::locked(path + ": record " + std::to_string(recno) + " is not locked");
+    const bool is_new = pending_new;
+    std::vector<std::string> old_keys, new_keys;
+    for (auto& o : orders) {
+      new_keys.push_back(o->key_of(rec));
+      old_keys.push_back(is_new ? std::string() : o->key_of(orig));
+    }
+    auto change = [&](bool insert) -> Status {
+      for (std::size_t i = 0; i < orders.size(); ++i) {
+        if (!is_new && new_keys[i] == old_keys[i]) continue;
+        if (!insert && is_new) continue;
+        Order& o = *orders[i];
+        if (Status s = o.begin_update(exclusive, engine.clock()); !s) return s;
+        Status s = insert ? o.insert(new_keys[i], recno) : o.remove(old_keys[i], recno);
+        Status e = o.end_update(exclusive);
+        if (!s) return s;
+        if (!e) return e;
+      }
+      return Status::ok();
+    };
+    if (Status s = change(false); !s) return s;
     if (dirty) {
-      if (!may_write(recno)) return Status::locked(path + ": record " + std::to_string(recno) + " is not locked");
       if (Status s = dbf->write_record(recno, rec.data()); !s) return s;
       dirty = false;
       changed = true;
     }
-    std::string before = std::move(orig);
     orig = rec;
-    const bool is_new = pending_new;
     pending_new = false;
-    return update_orders(recno, before, rec, is_new);
+    return change(true);
   }
 
   // Makes n current (count + 1 or beyond: the phantom record at eof).

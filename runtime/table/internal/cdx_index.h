@@ -88,6 +88,15 @@
 //  (7) CdxBuilder rewrites the whole file (the caller holds the update lock
 //      when others may have it open) and continues the change counter of the
 //      file it replaces, so that their next operation sees the change.
+//  (8) A crash (the process killed mid-change) leaves at worst the key being
+//      inserted missing, every node pointer inside the file: a node split
+//      writes the new right half before anything points to it, then the
+//      left half with its link to it, then the right neighbour's link, then
+//      the parent; a root split writes both halves and the new root to new
+//      nodes and switches the header's root last. Until the parent is
+//      written the new half is reached along the level. An exclusive open
+//      of the table finds such a half-done change and rebuilds the index
+//      (Order::sound).
 //
 // DAMAGE. Every node is checked when read (pointers inside the file and on a
 // page boundary, counts, key compression, ascending entries); the walks check

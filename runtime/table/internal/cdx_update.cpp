@@ -83,23 +83,22 @@ Status CdxIndex::Rep::split(Node n, std::vector<Step>& path) {
     }
   }
   if (!done) return node_corrupt(n.offset, "cannot be split");
-  right.offset = allocate();
-  right.left = left.offset;
-  right.right = left.right;
-  left.right = right.offset;
-  if (right.right != cdx::kNoPage) {
-    Result<const Node*> r = load(right.right);
-    if (!r) return r.status();
-    Node neighbour = **r;
-    neighbour.left = right.offset;
-    if (Status s = write_node(std::move(neighbour)); !s) return s;
-  }
-  cdx::put_le32(page_right + 4, right.left);  // links were encoded before they were known
-  cdx::put_le32(page_right + 8, right.right);
-  cdx::put_le32(page_left + 8, left.right);
-  if (Status s = write_node(right, page_right); !s) return s;
-  if (Status s = write_node(left, page_left); !s) return s;
+  // The order of the writes is what a crash leaves (invariant 8).
   if (was_root) {
+    // Both halves and the new root go to new nodes; the header's root
+    // offset, written last by finish_change, switches from the old tree to
+    // the new one in one write.
+    left.offset = allocate();
+    right.offset = allocate();
+    left.left = right.right = cdx::kNoPage;
+    left.right = right.offset;
+    right.left = left.offset;
+    cdx::put_le32(page_left + 4, left.left);
+    cdx::put_le32(page_left + 8, left.right);
+    cdx::put_le32(page_right + 4, right.left);
+    cdx::put_le32(page_right + 8, right.right);
+    if (Status s = write_node(left, page_left); !s) return s;
+    if (Status s = write_node(right, page_right); !s) return s;
     Node top;
     top.attr = cdx::kRootBit;
     top.key_length = key_length;
@@ -107,8 +106,28 @@ Status CdxIndex::Rep::split(Node n, std::vector<Step>& path) {
     top.insert(0, left.key(left.size() - 1), left.recnos.back(), left.offset);
     top.insert(1, right.key(right.size() - 1), right.recnos.back(), right.offset);
     root = top.offset;
-    if (Status s = write_node(std::move(top)); !s) return s;
-    return Status::ok();
+    return write_node(std::move(top));
+  }
+  // The new right half first (nothing points to it yet), then the left half
+  // in place with its link to it, then the right neighbour's link back, then
+  // the parent. Until the parent is written the right half is reached from
+  // the left one along the level, as every descent that ends past a node's
+  // last key goes on to the right.
+  right.offset = allocate();
+  right.left = left.offset;
+  right.right = left.right;
+  left.right = right.offset;
+  cdx::put_le32(page_right + 4, right.left);  // links were encoded before they were known
+  cdx::put_le32(page_right + 8, right.right);
+  cdx::put_le32(page_left + 8, left.right);
+  if (Status s = write_node(right, page_right); !s) return s;
+  if (Status s = write_node(left, page_left); !s) return s;
+  if (right.right != cdx::kNoPage) {
+    Result<const Node*> r = load(right.right);
+    if (!r) return r.status();
+    Node neighbour = **r;
+    neighbour.left = right.offset;
+    if (Status s = write_node(std::move(neighbour)); !s) return s;
   }
   Step up = path.back();
   path.pop_back();

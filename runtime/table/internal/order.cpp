@@ -173,6 +173,20 @@ Result<std::uint32_t> Order::seek(const std::string& key, bool) {
   return c.recno();
 }
 
+Result<bool> Order::sound(std::uint32_t records) {
+  std::vector<bool> seen(std::size_t{records} + 1, false);
+  std::uint64_t keys = 0;
+  bool one_each = true;
+  Status s = rep_->index->check([&](std::string_view, std::uint32_t n) {
+    ++keys;
+    if (n < 1 || n > records || seen[n]) one_each = false;
+    else seen[n] = true;
+  });
+  if (s.code() == StatusCode::kCorrupt) return false;
+  if (!s) return s;
+  return one_each && keys == records;
+}
+
 Result<std::vector<std::pair<std::string, std::uint32_t>>> Order::entries() {
   std::vector<std::pair<std::string, std::uint32_t>> out;
   Status s = rep_->index->check([&](std::string_view k, std::uint32_t n) { out.emplace_back(std::string(k), n); });

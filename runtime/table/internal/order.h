@@ -56,6 +56,10 @@ class Order {
   Result<std::uint32_t> step(const std::string& key, std::uint32_t recno, bool forward, bool exclusive);
   // The first entry whose key is not below key (compared on key's length).
   Result<std::uint32_t> seek(const std::string& key, bool exclusive);
+  // The quick look an exclusive open takes (it reads the index once, not
+  // the table): a sound tree holding one key for each of records 1..records.
+  // False, not an error, when it fails.
+  Result<bool> sound(std::uint32_t records);
   // Every entry in key order, as stored (for dumps and checks).
   Result<std::vector<std::pair<std::string, std::uint32_t>>> entries();
   // Shows a stored key: text as it is, numbers and dates as numbers.

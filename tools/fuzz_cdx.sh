@@ -9,7 +9,7 @@ jobs=${2:-1}
 out=$root/build/fuzz_cdx
 mkdir -p "$out/corpus"
 t=$root/runtime/table
-sources=("$t/fuzz/cdx_fuzz.cpp" "$t/key_expr.cpp" "$root/runtime/base/date.cpp")
+sources=("$t/fuzz/cdx_fuzz.cpp" "$t/key_expr.cpp" "$t/internal/mem_files.cpp" "$root/runtime/base/date.cpp")
 for f in "$t"/internal/cdx_*.cpp; do
   [[ $f == *_test.cpp ]] || sources+=("$f")
 done

@@ -13,6 +13,7 @@ zep_test(runtime_table_index_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/key_expr_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/cdx_index_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/internal/mem_files.cpp
   DEPS runtime_table_index)
 
 # The benchmark reads through the machine's files (runtime_table's).
@@ -24,7 +25,8 @@ zep_bench(cdx_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/cdx_bench.cpp DEPS runtime
 # coverage.
 option(ZEP_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 if(ZEP_FUZZ)
-  add_executable(cdx_fuzz ${CMAKE_CURRENT_LIST_DIR}/fuzz/cdx_fuzz.cpp ${ZEP_TABLE_INDEX_SOURCES})
+  add_executable(cdx_fuzz ${CMAKE_CURRENT_LIST_DIR}/fuzz/cdx_fuzz.cpp ${CMAKE_CURRENT_LIST_DIR}/internal/mem_files.cpp
+                          ${ZEP_TABLE_INDEX_SOURCES})
   target_include_directories(cdx_fuzz PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(cdx_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(cdx_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)

@@ -187,6 +187,50 @@ part_kills() {
   echo "kills: ok ($n committed records present after 6 kills)"
 }
 
+# By hand (not in the default parts): ROUNDS kills (default 20) of either
+# engine's appender, in turn, beside an appender of the other; counts what
+# zepdb check says before the mending, what the exclusive open mends, and
+# whether the check and every committed record hold after it.
+part_killstats() {
+  local t=$work/killstats round victim pid other before=0 after=0 mended=0 lost=0 verdicts=""
+  fresh_table "$t"
+  for round in $(seq 1 "${ROUNDS:-20}"); do
+    if [ $((round % 2)) -eq 1 ]; then victim=zepdb; else victim=xb; fi
+    run_tool $victim append "$t/ZEP509.dbf" 100000 V$round >"$t/v.out" 2>&1 &
+    pid=$!
+    if [ $victim = zepdb ]; then
+      "$xb" append "$t/ZEP509.dbf" 200 O$round >/dev/null 2>&1 &
+    else
+      "$zepdb" append "$t/ZEP509.dbf" 200 O$round >/dev/null 2>&1 &
+    fi
+    other=$!
+    sleep "0.$((RANDOM % 9 + 1))"
+    kill -KILL $pid 2>/dev/null
+    wait $pid 2>/dev/null
+    wait $other
+    local out
+    if out=$("$zepdb" check "$t/ZEP509.dbf" "$t/ZEP509.cdx" 2>&1); then
+      before=$((before + 1))
+    else
+      verdicts="$verdicts
+  $victim killed: $(echo "$out" | head -1 | sed 's|.*/||')"
+    fi
+    "$zepdb" hold "$t/ZEP509.dbf" exclusive 0 >/dev/null 2>"$t/mend"
+    [ -s "$t/mend" ] && mended=$((mended + 1))
+    "$zepdb" check "$t/ZEP509.dbf" "$t/ZEP509.cdx" >/dev/null 2>&1 && after=$((after + 1))
+    "$zepdb" dump "$t/ZEP509.dbf" >"$t/records"
+    local missing
+    missing=$(awk -F'|' -v tag="V$round-" 'NR == FNR { want[$1] = 1; next }
+      ($1 in want) && index($3, tag) == 1 { delete want[$1] }
+      END { print length(want) }' "$t/v.out" "$t/records")
+    lost=$((lost + missing))
+  done
+  echo "killstats: ${ROUNDS:-20} kills (odd rounds zepdb, even rounds xb)"
+  echo "  zepdb check passed before mending: $before; mended by the exclusive open: $mended"
+  echo "  zepdb check passed after the exclusive open: $after; committed records lost: $lost"
+  echo "  check before mending said:$verdicts"
+}
+
 for part in $parts; do
   "part_$part"
 done

@@ -8,21 +8,20 @@
 #include <string>
 
 #include "runtime/table/internal/cdx_index.h"
-#include "runtime/table/internal/cdx_mem_file.h"
+#include "runtime/table/internal/mem_files.h"
 
 using runtime::Status;
 using runtime::table::CdxCursor;
 using runtime::table::CdxIndex;
 using runtime::table::KeyType;
-using runtime::table::MemDisk;
-using runtime::table::MemFile;
+using runtime::table::MemFiles;
 using runtime::table::SeekMode;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto disk = std::make_shared<MemDisk>();
-  disk->bytes.assign(reinterpret_cast<const char*>(data), size);
+  MemFiles disk;
+  disk.bytes("FUZZ.cdx").assign(reinterpret_cast<const char*>(data), size);
   KeyType type = size > 0 && (data[size - 1] & 1) ? KeyType::kNumeric : KeyType::kCharacter;
-  auto index = CdxIndex::open_raw(std::make_unique<MemFile>(disk, "FUZZ.cdx"), type);
+  auto index = CdxIndex::open_raw(disk.open_rw("FUZZ.cdx"), type);
   if (!index) return 0;
   CdxIndex& ix = **index;
   const bool shared = size > 1 && (data[size - 2] & 1);
@@ -48,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (shared) (void)ix.unlock_after_update();
   (void)ix.check();
   // What a second handle reads back after the changes.
-  auto again = CdxIndex::open_raw(std::make_unique<MemFile>(disk, "FUZZ.cdx"), type);
+  auto again = CdxIndex::open_raw(disk.open_rw("FUZZ.cdx"), type);
   if (again) {
     steps = 0;
     for (Status s = (*again)->top(c); s && c.on_key() && steps < 100000; s = (*again)->next(c)) ++steps;

@@ -84,19 +84,20 @@
 //      reads once more (another process may have been half-way through a
 //      change) before it reports the file as damaged.
 //  (6) New nodes are appended at the end of the file; nodes emptied by
-//      removals are unlinked and left unused until the next rebuild.
+//      removals or replaced by the halves of a split are left unused until
+//      the next rebuild.
 //  (7) CdxBuilder rewrites the whole file (the caller holds the update lock
 //      when others may have it open) and continues the change counter of the
 //      file it replaces, so that their next operation sees the change.
 //  (8) A crash (the process killed mid-change) leaves at worst the key being
-//      inserted missing, every node pointer inside the file: a node split
-//      writes the new right half before anything points to it, then the
-//      left half with its link to it, then the right neighbour's link, then
-//      the parent; a root split writes both halves and the new root to new
-//      nodes and switches the header's root last. Until the parent is
-//      written the new half is reached along the level. An exclusive open
-//      of the table finds such a half-done change and rebuilds the index
-//      (Order::sound).
+//      inserted missing, never an old entry lost or doubled, every node
+//      pointer inside the file. A node split writes both halves to new nodes,
+//      then the parent (a root split: the new root, then the header's root
+//      offset), and only then turns the neighbours' links from the old node
+//      (left as it was, unused from then on) to the halves. A removal takes
+//      the key out before the record changes (the work area's order), so a
+//      key left behind still matches its record. An exclusive open of the
+//      table finds a half-done change and rebuilds the index (Order::sound).
 //
 // DAMAGE. Every node is checked when read (pointers inside the file and on a
 // page boundary, counts, key compression, ascending entries); the walks check

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,7 +10,7 @@
 #include <random>
 #include <sstream>
 
-#include "runtime/table/internal/cdx_mem_file.h"
+#include "runtime/table/internal/mem_files.h"
 #include "runtime/table/internal/cdx_node.h"
 
 namespace runtime::table {
@@ -71,10 +72,11 @@ TinyDbf read_dbf(const std::string& path) {
   return t;
 }
 
-std::unique_ptr<File> mem_file(std::string bytes, std::string path) {
-  auto disk = std::make_shared<MemDisk>();
-  disk->bytes = std::move(bytes);
-  return std::make_unique<MemFile>(disk, std::move(path));
+// A handle on a new in-memory file holding bytes.
+std::unique_ptr<File> mem_file(std::string bytes, const std::string& path) {
+  static MemFiles files;  // outlives every handle; each call sets the bytes afresh
+  files.bytes(path) = std::move(bytes);
+  return files.open_rw(path);
 }
 
 // How the fixtures print a key: text as it is, numbers without decimals
@@ -146,13 +148,15 @@ TEST_P(FixtureTest, BulkLoadGivesTheSameOrderAndReopens) {
 
   CdxBuilder builder(*(*original)->key_expr());
   for (std::uint32_t r = 1; r <= dbf.records.size(); ++r) builder.add_record(dbf.records[r - 1], r);
-  auto disk = std::make_shared<MemDisk>();
-  disk->bytes.assign(100000, 'x');  // an older, longer file is overwritten and cut
-  MemFile out(disk, std::string("/tmp/") + f.index + ".cdx");
+  MemFiles disk;
+  const std::string out_path = std::string("/tmp/") + f.index + ".cdx";
+  disk.bytes(out_path).assign(100000, 'x');  // an older, longer file is overwritten and cut
+  auto out_file = disk.open_rw(out_path);
+  File& out = *out_file;
   ASSERT_TRUE(builder.write(out, cdx_tag_name(out.path())).is_ok());
-  EXPECT_EQ(disk->bytes.size() % 512, 0u);
+  EXPECT_EQ(disk.bytes(out_path).size() % 512, 0u);
 
-  auto rebuilt = CdxIndex::open(std::make_unique<MemFile>(disk, out.path()), dbf.fields);
+  auto rebuilt = CdxIndex::open(disk.open_rw(out.path()), dbf.fields);
   ASSERT_TRUE(rebuilt.is_ok()) << rebuilt.status().message();
   EXPECT_EQ((*rebuilt)->tag_name(), f.index);
   EXPECT_EQ(dump_order(**rebuilt, dbf), read_lines(fixture_dir() + f.index + ".order.txt"));
@@ -170,10 +174,11 @@ TEST(CdxIndex, BulkLoadWritesTheBytesOtherEnginesWrite) {
   ASSERT_TRUE(original.is_ok());
   CdxBuilder builder(*(*original)->key_expr());
   for (std::uint32_t r = 1; r <= dbf.records.size(); ++r) builder.add_record(dbf.records[r - 1], r);
-  auto disk = std::make_shared<MemDisk>();
-  MemFile out(disk, "HELPATXT.cdx");
+  MemFiles disk;
+  auto out_file = disk.open_rw("HELPATXT.cdx");
+  File& out = *out_file;
   ASSERT_TRUE(builder.write(out, "HELPATXT").is_ok());
-  std::string ours = disk->bytes;
+  std::string ours = disk.bytes("HELPATXT.cdx");
   ASSERT_EQ(ours.size(), theirs.size());
   std::memcpy(ours.data() + 20, theirs.data() + 20, 4);
   for (std::size_t i = 0; i < ours.size(); ++i) ASSERT_EQ(ours[i], theirs[i]) << "byte " << i;
@@ -261,13 +266,14 @@ class ModelTest : public ::testing::TestWithParam<ModelCase> {};
 TEST_P(ModelTest, RandomInsertsAndRemovesKeepTheOrder) {
   const ModelCase& m = GetParam();
   std::mt19937 rng(4242);
-  auto disk = std::make_shared<MemDisk>();
+  MemFiles disk;
   {
-    MemFile f(disk, "/data/MODEL.cdx");
+    auto f_file = disk.open_rw("/data/MODEL.cdx");
+  File& f = *f_file;
     CdxBuilder empty(m.type, m.key_length, "K");
     ASSERT_TRUE(empty.write(f, "MODEL").is_ok());
   }
-  auto index = CdxIndex::open_raw(std::make_unique<MemFile>(disk, "/data/MODEL.cdx"), m.type);
+  auto index = CdxIndex::open_raw(disk.open_rw("/data/MODEL.cdx"), m.type);
   ASSERT_TRUE(index.is_ok()) << index.status().message();
   std::map<std::pair<std::string, std::uint32_t>, bool> model;
   std::uint32_t next_recno = 1;
@@ -296,7 +302,7 @@ TEST_P(ModelTest, RandomInsertsAndRemovesKeepTheOrder) {
     }
   }
   // What another process opens from the file is the same.
-  auto again = CdxIndex::open_raw(std::make_unique<MemFile>(disk, "/data/MODEL.cdx"), m.type);
+  auto again = CdxIndex::open_raw(disk.open_rw("/data/MODEL.cdx"), m.type);
   ASSERT_TRUE(again.is_ok());
   EXPECT_EQ(walk(**again), walk(**index));
   // Removing everything leaves an empty, working index.
@@ -320,12 +326,13 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelTest, ::testing::ValuesIn(kModels),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CdxIndex, CursorsSurviveChangesAroundThem) {
-  auto disk = std::make_shared<MemDisk>();
-  MemFile f(disk, "T.cdx");
+  MemFiles disk;
+  auto f_file = disk.open_rw("T.cdx");
+  File& f = *f_file;
   CdxBuilder b(KeyType::kCharacter, 4, "K");
   for (std::uint32_t r = 1; r <= 2000; ++r) b.add(std::to_string(1000 + r * 2).substr(0, 4), r);
   ASSERT_TRUE(b.write(f, "T").is_ok());
-  auto index = CdxIndex::open_raw(std::make_unique<MemFile>(disk, "T.cdx"), KeyType::kCharacter);
+  auto index = CdxIndex::open_raw(disk.open_rw("T.cdx"), KeyType::kCharacter);
   ASSERT_TRUE(index.is_ok());
   CdxCursor c;
   ASSERT_TRUE(*(*index)->seek(c, std::string_view("2000"), SeekMode::kExact));
@@ -349,15 +356,16 @@ TEST(CdxIndex, CursorsSurviveChangesAroundThem) {
 }
 
 TEST(CdxIndex, SharedIndexSeesAnotherProcessChanges) {
-  auto disk = std::make_shared<MemDisk>();
+  MemFiles disk;
   {
-    MemFile f(disk, "S.cdx");
+    auto f_file = disk.open_rw("S.cdx");
+  File& f = *f_file;
     CdxBuilder b(KeyType::kCharacter, 5, "K");
     for (std::uint32_t r = 1; r <= 3000; ++r) b.add("K" + std::to_string(1000 + r), r);
     ASSERT_TRUE(b.write(f, "S").is_ok());
   }
-  auto reader = CdxIndex::open_raw(std::make_unique<MemFile>(disk, "S.cdx"), KeyType::kCharacter);
-  auto writer = CdxIndex::open_raw(std::make_unique<MemFile>(disk, "S.cdx"), KeyType::kCharacter);
+  auto reader = CdxIndex::open_raw(disk.open_rw("S.cdx"), KeyType::kCharacter);
+  auto writer = CdxIndex::open_raw(disk.open_rw("S.cdx"), KeyType::kCharacter);
   ASSERT_TRUE(reader.is_ok() && writer.is_ok());
   (*reader)->set_shared(true);
   (*writer)->set_shared(true);
@@ -379,7 +387,8 @@ TEST(CdxIndex, SharedIndexSeesAnotherProcessChanges) {
   // Another process builds the file anew (as the register's name and status
   // indexes are at every opening); the reader follows.
   {
-    MemFile f(disk, "S.cdx");
+    auto f_file = disk.open_rw("S.cdx");
+  File& f = *f_file;
     CdxBuilder b(KeyType::kCharacter, 5, "K");
     b.add("K0001", 1);
     ASSERT_TRUE(b.write(f, "S").is_ok());
@@ -389,11 +398,75 @@ TEST(CdxIndex, SharedIndexSeesAnotherProcessChanges) {
   ASSERT_TRUE((*reader)->next(c).is_ok());
   EXPECT_TRUE(c.eof());
   {
-    MemFile f(disk, "S.cdx");
+    auto f_file = disk.open_rw("S.cdx");
+  File& f = *f_file;
     CdxBuilder b(KeyType::kCharacter, 6, "K+L");
     ASSERT_TRUE(b.write(f, "S").is_ok());
   }
   EXPECT_EQ((*reader)->top(c).code(), StatusCode::kInvalid);
+}
+
+// A writer killed at any byte of an insert, split or not (the first split is
+// the root's): the file opens, every walk and lookup reads each old entry
+// exactly once, the new one at most once, every node pointer stays inside
+// the file; only the structure check may object.
+TEST(CdxIndex, AKilledWriterLeavesAtWorstTheNewKeyMissing) {
+  MemFiles disk;
+  {
+    auto f = disk.open_rw("K.cdx");
+    CdxBuilder b(KeyType::kCharacter, 20, "K");
+    ASSERT_TRUE(b.write(*f, "K").is_ok());
+  }
+  auto key_of = [](int i) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "KEY%05d%012d", (i * 7919) % 100000, i);
+    return std::string(buf);
+  };
+  std::vector<std::pair<std::string, std::uint32_t>> entries;
+  int splits = 0;
+  for (int i = 1; splits < 3; ++i) {
+    const std::string before = disk.bytes("K.cdx");
+    const std::string key = key_of(i);
+    auto index = CdxIndex::open_raw(disk.open_rw("K.cdx"), KeyType::kCharacter);
+    ASSERT_TRUE(index.is_ok());
+    ASSERT_TRUE((*index)->insert(key, static_cast<std::uint32_t>(i)).is_ok());
+    index->reset();
+    const bool split = disk.bytes("K.cdx").size() > before.size();
+    const long written = 16 + 512 * static_cast<long>(1 + (disk.bytes("K.cdx").size() - before.size()) / 512 * 2);
+    std::vector<std::pair<std::string, std::uint32_t>> with = entries;
+    with.emplace_back(key, i);
+    std::sort(with.begin(), with.end());
+    if (split || i % 50 == 0) {
+      for (long budget = 0; budget <= written; budget += 4) {
+        SCOPED_TRACE("insert " + std::to_string(i) + ", killed after " + std::to_string(budget) + " bytes");
+        disk.bytes("K.cdx") = before;
+        auto writer = CdxIndex::open_raw(disk.open_rw("K.cdx"), KeyType::kCharacter);
+        ASSERT_TRUE(writer.is_ok());
+        disk.write_budget = budget;
+        (void)(*writer)->insert(key, static_cast<std::uint32_t>(i));
+        disk.write_budget = 0;  // killed: nothing more reaches the file
+        writer->reset();
+        disk.write_budget = -1;
+        auto after = CdxIndex::open_raw(disk.open_rw("K.cdx"), KeyType::kCharacter);
+        ASSERT_TRUE(after.is_ok()) << after.status().message();
+        const auto forward = walk(**after);
+        ASSERT_TRUE(forward == entries || forward == with) << forward.size() << " entries";
+        std::vector<std::pair<std::string, std::uint32_t>> backward;
+        CdxCursor c;
+        for (Status st = (*after)->bottom(c); c.on_key(); st = (*after)->prev(c)) {
+          ASSERT_TRUE(st.is_ok()) << st.message();
+          backward.emplace(backward.begin(), std::string(c.key()), c.recno());
+        }
+        ASSERT_TRUE(backward == entries || backward == with) << backward.size() << " entries";
+        for (const auto& [k, r] : entries) {
+          auto found = (*after)->find(c, k, r);
+          ASSERT_TRUE(found.is_ok() && *found) << k;
+        }
+      }
+    }
+    entries = std::move(with);
+    if (split) ++splits;
+  }
 }
 
 // --- damage ----------------------------------------------------------------
@@ -484,22 +557,23 @@ TEST(CdxIndex, RandomByteDamageNeverCrashesOrHangs) {
 }
 
 TEST(CdxIndex, ShortReadsAndFailedWritesAreReported) {
-  auto disk = std::make_shared<MemDisk>();
-  disk->bytes = read_bytes(fixture_dir() + "ZEP909.cdx");
-  disk->short_reads = true;
-  auto index = CdxIndex::open_raw(std::make_unique<MemFile>(disk, "ZEP909.cdx"), KeyType::kCharacter);
+  MemFiles disk;
+  disk.bytes("ZEP909.cdx") = read_bytes(fixture_dir() + "ZEP909.cdx");
+  disk.read_budget = 700;  // the headers, not the tag list
+  auto index = CdxIndex::open_raw(disk.open_rw("ZEP909.cdx"), KeyType::kCharacter);
   ASSERT_FALSE(index.is_ok());
   EXPECT_NE(index.status().message().find("cut short"), std::string::npos) << index.status().message();
 
-  disk->short_reads = false;
-  disk->fail_writes_after = 0;
-  index = CdxIndex::open_raw(std::make_unique<MemFile>(disk, "ZEP909.cdx"), KeyType::kCharacter);
+  disk.read_budget = -1;
+  disk.write_budget = 0;
+  index = CdxIndex::open_raw(disk.open_rw("ZEP909.cdx"), KeyType::kCharacter);
   ASSERT_TRUE(index.is_ok());
   Status s = (*index)->insert("12345678901", 4000);
   EXPECT_EQ(s.code(), StatusCode::kIoError);
   CdxBuilder b(KeyType::kCharacter, 11, "CPF");
   b.add("12345678901", 1);
-  MemFile f(disk, "ZEP909.cdx");
+  auto f_file = disk.open_rw("ZEP909.cdx");
+  File& f = *f_file;
   EXPECT_EQ(b.write(f, "ZEP909").code(), StatusCode::kIoError);
 }
 

@@ -83,63 +83,60 @@ Status CdxIndex::Rep::split(Node n, std::vector<Step>& path) {
     }
   }
   if (!done) return node_corrupt(n.offset, "cannot be split");
-  // The order of the writes is what a crash leaves (invariant 8).
+  // The order of the writes is what a crash leaves (invariant 8): both
+  // halves go to new nodes, which nothing points to until the parent (or,
+  // for a root, the header's root offset) is written; the old node stays as
+  // it was, so that until its neighbours' links are turned to the halves a
+  // walk along the level still reads the old entries through it.
+  const std::uint32_t old_offset = n.offset;
+  const std::uint32_t left_neighbour = was_root ? cdx::kNoPage : n.left;
+  const std::uint32_t right_neighbour = was_root ? cdx::kNoPage : n.right;
+  left.offset = allocate();
+  right.offset = allocate();
+  left.left = left_neighbour;
+  left.right = right.offset;
+  right.left = left.offset;
+  right.right = right_neighbour;
+  cdx::put_le32(page_left + 4, left.left);  // links were encoded before they were known
+  cdx::put_le32(page_left + 8, left.right);
+  cdx::put_le32(page_right + 4, right.left);
+  cdx::put_le32(page_right + 8, right.right);
+  if (Status s = write_node(left, page_left); !s) return s;
+  if (Status s = write_node(right, page_right); !s) return s;
   if (was_root) {
-    // Both halves and the new root go to new nodes; the header's root
-    // offset, written last by finish_change, switches from the old tree to
-    // the new one in one write.
-    left.offset = allocate();
-    right.offset = allocate();
-    left.left = right.right = cdx::kNoPage;
-    left.right = right.offset;
-    right.left = left.offset;
-    cdx::put_le32(page_left + 4, left.left);
-    cdx::put_le32(page_left + 8, left.right);
-    cdx::put_le32(page_right + 4, right.left);
-    cdx::put_le32(page_right + 8, right.right);
-    if (Status s = write_node(left, page_left); !s) return s;
-    if (Status s = write_node(right, page_right); !s) return s;
     Node top;
     top.attr = cdx::kRootBit;
     top.key_length = key_length;
     top.offset = allocate();
     top.insert(0, left.key(left.size() - 1), left.recnos.back(), left.offset);
     top.insert(1, right.key(right.size() - 1), right.recnos.back(), right.offset);
-    root = top.offset;
+    root = top.offset;  // written last, by finish_change
     return write_node(std::move(top));
-  }
-  // The new right half first (nothing points to it yet), then the left half
-  // in place with its link to it, then the right neighbour's link back, then
-  // the parent. Until the parent is written the right half is reached from
-  // the left one along the level, as every descent that ends past a node's
-  // last key goes on to the right.
-  right.offset = allocate();
-  right.left = left.offset;
-  right.right = left.right;
-  left.right = right.offset;
-  cdx::put_le32(page_right + 4, right.left);  // links were encoded before they were known
-  cdx::put_le32(page_right + 8, right.right);
-  cdx::put_le32(page_left + 8, left.right);
-  if (Status s = write_node(right, page_right); !s) return s;
-  if (Status s = write_node(left, page_left); !s) return s;
-  if (right.right != cdx::kNoPage) {
-    Result<const Node*> r = load(right.right);
-    if (!r) return r.status();
-    Node neighbour = **r;
-    neighbour.left = right.offset;
-    if (Status s = write_node(std::move(neighbour)); !s) return s;
   }
   Step up = path.back();
   path.pop_back();
   Result<const Node*> p = load(up.page);
   if (!p) return p.status();
   Node parent = **p;
-  if (up.slot >= parent.size() || parent.children[up.slot] != left.offset) {
-    return node_corrupt(up.page, "does not point to its child " + hex(left.offset));
+  if (up.slot >= parent.size() || parent.children[up.slot] != old_offset) {
+    return node_corrupt(up.page, "does not point to its child " + hex(old_offset));
   }
   set_entry(parent, up.slot, left, left.size() - 1);
+  parent.children[up.slot] = left.offset;
   parent.insert(up.slot + 1, right.key(right.size() - 1), right.recnos.back(), right.offset);
-  return store(std::move(parent), path);
+  if (Status s = store(std::move(parent), path); !s) return s;
+  // The halves are in the tree; now the level leads through them.
+  for (bool right_side : {false, true}) {
+    const std::uint32_t other = right_side ? right_neighbour : left_neighbour;
+    if (other == cdx::kNoPage) continue;
+    Result<const Node*> o = load(other);
+    if (!o) return o.status();
+    Node neighbour = **o;
+    (right_side ? neighbour.left : neighbour.right) = right_side ? right.offset : left.offset;
+    if (Status s = write_node(std::move(neighbour)); !s) return s;
+  }
+  cache.erase(old_offset);
+  return Status::ok();
 }
 
 // After node `offset` was written with `last` as its last entry: each parent's

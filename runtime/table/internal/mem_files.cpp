@@ -33,6 +33,10 @@ class MemFile final : public File {
     if (fs_.disk_limit >= 0 && offset + n > static_cast<std::uint64_t>(fs_.disk_limit) &&
         offset + n > data_->bytes.size())
       return Status::io_error(path_ + ": write failed: No space left on device");
+    if (fs_.write_budget >= 0) {
+      if (static_cast<long>(n) > fs_.write_budget) return Status::io_error(path_ + ": write failed: stopped");
+      fs_.write_budget -= static_cast<long>(n);
+    }
     std::string& b = data_->bytes;
     if (b.size() < offset + n) b.resize(offset + n, '\0');
     std::memcpy(b.data() + offset, buf, n);
@@ -98,6 +102,11 @@ Result<std::unique_ptr<File>> MemFiles::open(const std::string& path, OpenMode m
   }
   if (mode.truncate) it->second->bytes.clear();
   return std::unique_ptr<File>(new MemFile(*this, it->second, path, next_owner_++, mode.write));
+}
+
+std::unique_ptr<File> MemFiles::open_rw(const std::string& path) {
+  auto file = open(path, OpenMode{true, true, false});
+  return std::move(file.value());
 }
 
 Status MemFiles::remove(const std::string& path) {

@@ -1,7 +1,10 @@
 #pragma once
-// Files in memory for tests, with faults on demand: reads that stop short, a
-// disk that fills, and byte-range locks between handles that behave like
-// open-file-description locks (handles exclude each other).
+// Files in memory for the tests and the fuzz targets, with faults on demand:
+// reads that stop short, a disk that fills, writes that stop at a chosen
+// byte (a process killed there), and byte-range and whole-file locks between
+// handles that behave like open-file-description locks and flock (handles
+// exclude each other, as processes do). Several handles on one path share
+// its bytes.
 
 #include <cstdint>
 #include <map>
@@ -33,10 +36,16 @@ class MemFiles final : public Files {
 
   // The bytes of a file (created empty when missing).
   std::string& bytes(const std::string& path);
+  // Opens path for reading and writing, creating it when missing.
+  std::unique_ptr<File> open_rw(const std::string& path);
+
   // Faults: reads return at most this many bytes in total from now on
-  // (-1: no limit); writes fail once the file would pass this size (-1: none).
+  // (-1: no limit); writes fail once the file would pass this size (-1: none);
+  // writes fail, writing nothing, once this many more bytes would have been
+  // written in all (-1: no limit), as if the process had been killed there.
   long read_budget = -1;
   long disk_limit = -1;
+  long write_budget = -1;
   int opens = 0;
 
  private:

@@ -22,9 +22,17 @@ Result<int> WorkArea::index_on(std::string_view key_expression, const std::strin
   std::string file = resolve_file(r.files(), path, "cdx");
   for (std::size_t i = 0; i < r.orders.size(); ++i)
     if (r.orders[i]->path() == file) {
-      // Rebuilt in place with the new key.
+      // Rebuilt in place with the new key; the old handle goes first, as it
+      // holds the file's open-mode lock.
+      r.orders[i].reset();
       auto built = Order::build(r.files(), file, key_expression, *r.dbf, !r.exclusive, r.engine.clock());
-      if (!built) return built.status();
+      if (!built) {
+        r.orders.erase(r.orders.begin() + static_cast<std::ptrdiff_t>(i));
+        const int gone = static_cast<int>(i + 1);
+        if (r.active == gone) r.active = 0;
+        else if (r.active > gone) --r.active;
+        return built.status();
+      }
       r.orders[i] = std::move(*built);
       return static_cast<int>(i + 1);
     }

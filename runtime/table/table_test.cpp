@@ -1,6 +1,8 @@
 #include "runtime/table/table.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <filesystem>
 #include <fstream>
@@ -245,6 +247,58 @@ TEST_F(TableTest, OpeningModesExcludeEachOther) {
   EXPECT_EQ(c.alias(), "DESTINO");
 }
 
+// Other dBASE engines lock the whole table and index files (flock) for as
+// long as they have them open, and look at nothing else: both sides refuse
+// what the other's open excludes, on the table and on its index.
+TEST_F(TableTest, TheOtherEnginesOpenLocksAreTakenAndRespected) {
+  {
+    WorkArea& a = open(1, true);
+    ASSERT_TRUE(a.index_on("UPPER(NOME)", path("T.cdx")));
+    ASSERT_TRUE(a.close());
+  }
+  // Another engine's open of one file: LOCK_SH or LOCK_EX; false if refused.
+  auto other_open = [&](const char* file, int how, int& fd) {
+    fd = ::open(path(file).c_str(), O_RDWR);
+    return fd >= 0 && ::flock(fd, how | LOCK_NB) == 0;
+  };
+  struct Case {
+    const char* file;   // the other engine holds this file
+    int theirs;         // LOCK_SH / LOCK_EX
+    bool ours_exclusive;
+    bool we_open;
+  };
+  const Case cases[] = {
+      {"T.dbf", LOCK_EX, false, false}, {"T.dbf", LOCK_EX, true, false}, {"T.dbf", LOCK_SH, true, false},
+      {"T.dbf", LOCK_SH, false, true},  {"T.cdx", LOCK_EX, false, false}, {"T.cdx", LOCK_SH, true, false},
+      {"T.cdx", LOCK_SH, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.theirs == LOCK_EX ? " held exclusively" : " held shared") +
+                 (c.ours_exclusive ? ", opened exclusively" : ", opened shared"));
+    int fd = -1;
+    ASSERT_TRUE(other_open(c.file, c.theirs, fd));
+    Status s = engine_.area(1).use(path("T"), OpenOptions{c.ours_exclusive, false, ""});
+    EXPECT_EQ(s.is_ok(), c.we_open) << s.message();
+    if (!c.we_open) {
+      EXPECT_EQ(s.code(), StatusCode::kLocked);
+    }
+    ::close(fd);
+    ASSERT_TRUE(engine_.area(1).close());
+  }
+  // And the reverse: while we have it open, their opens are refused as ours.
+  for (bool exclusive : {false, true}) {
+    WorkArea& a = open(1, exclusive);
+    for (const char* file : {"T.dbf", "T.cdx"}) {
+      int fd = -1;
+      EXPECT_FALSE(other_open(file, LOCK_EX, fd)) << file;
+      ::close(fd);
+      EXPECT_EQ(other_open(file, LOCK_SH, fd), !exclusive) << file;
+      ::close(fd);
+    }
+    ASSERT_TRUE(a.close());
+  }
+}
+
 TEST_F(TableTest, AnAppendIsSeenByTheOtherArea) {
   WorkArea& a = open(1);
   WorkArea& b = open(2);
@@ -366,6 +420,74 @@ TEST_F(TableTest, IndexesFollowAppendsAndReplacedKeys) {
   EXPECT_EQ(text(x, "NOME").substr(0, 3), "ANA");
 }
 
+
+// What a process killed in the middle of a write leaves: an exclusive open
+// (nobody else can be writing) mends it and says so; a shared open reads
+// past it and leaves it to others.
+TEST_F(TableTest, AnExclusiveOpenMendsWhatADeadWriterLeft) {
+  {
+    WorkArea& a = open(1, true);
+    ASSERT_TRUE(a.index_on("UPPER(NOME)", path("T.cdx")));  // the structural index
+    ASSERT_TRUE(a.close());
+  }
+  const std::string pristine_dbf = [&] {
+    std::ifstream in(path("T.dbf"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  struct Case {
+    const char* name;
+    std::function<void()> kill;
+    std::uint32_t seen_shared;       // records a shared open counts
+    std::uint32_t records;           // after the exclusive open
+    std::vector<std::string> notes;  // what the notices mention
+  };
+  const Case cases[] = {
+      {"record written, not counted",
+       [&] {
+         std::fstream f(path("T.dbf"), std::ios::binary | std::ios::in | std::ios::out);
+         f.seekp(static_cast<std::streamoff>(pristine_dbf.size() - 1));  // over the end mark
+         const std::string rec = std::string(" R11       ") + "  11" + std::string(8, ' ') + " ";
+         f.write(rec.data(), static_cast<std::streamsize>(rec.size()));
+       },
+       10, 11, {"T: 1 registro", "T refeito"}},
+      {"record counted, key not inserted",
+       [&] {
+         std::filesystem::rename(path("T.cdx"), path("T.cdx.away"));
+         WorkArea& a = open(1);
+         ASSERT_TRUE(a.append_blank());
+         ASSERT_TRUE(a.put("NOME", Value(std::string("R11"))));
+         ASSERT_TRUE(a.close());
+         std::filesystem::rename(path("T.cdx.away"), path("T.cdx"));
+       },
+       11, 11, {"T refeito"}},
+      {"nothing left half done", [] {}, 10, 10, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path("T.dbf"), std::ios::binary | std::ios::trunc) << pristine_dbf;
+    {
+      WorkArea& a = open(1, true);
+      ASSERT_TRUE(a.index_on("UPPER(NOME)", path("T.cdx")));
+      ASSERT_TRUE(a.close());
+    }
+    c.kill();
+    std::vector<std::string> notes;
+    engine_.set_notice([&](const std::string& text) { notes.push_back(text); });
+    WorkArea& shared = open(1);
+    EXPECT_EQ(*shared.reccount(), c.seen_shared);
+    ASSERT_TRUE(shared.close());
+    EXPECT_TRUE(notes.empty());
+    WorkArea& a = open(1, true);
+    EXPECT_EQ(*a.reccount(), c.records);
+    ASSERT_EQ(notes.size(), c.notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i)
+      EXPECT_NE(notes[i].find(c.notes[i]), std::string::npos) << notes[i];
+    ASSERT_TRUE(a.set_order(1));
+    EXPECT_EQ(*a.seek(Value(std::string("R11"))), c.records == 11);
+    ASSERT_TRUE(a.close());
+    engine_.set_notice(nullptr);
+  }
+}
 
 // A damaged index or memo file beside a sound table stops the work with a
 // message naming that file; nothing is rebuilt behind the user's back.

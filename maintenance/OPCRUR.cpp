@@ -9,9 +9,9 @@
 #include "common/utilities.h"
 #include "common/windows.h"
 #include "runtime/codepage/cp860.h"
-#include "runtime/table/net.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
+#include "store/access.h"
 #include "store/tables.h"
 
 namespace zep {
@@ -19,15 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using runtime::Status;
-using runtime::StatusCode;
 using runtime::codepage::cp860;
 using runtime::table::WorkArea;
 
-// The work area the definition tables are packed in: no table of the
-// program is opened there.
+// The work area the definition tables are packed in, one after the other:
+// no table of the program is opened there.
 constexpr int kPackArea = 250;
-
-std::string os_path(std::string_view path) { return runtime::codepage::to_utf8(path); }
 
 // Deletes the file, whatever the case of its name; true when it is gone.
 bool remove_file(std::string_view path) {
@@ -40,36 +37,35 @@ bool remove_file(std::string_view path) {
 
 // Closes a work area; a failure to write what it held is noted for the
 // diagnostics list and answers false (the table counts as not done).
-bool close_area(Context& ctx, int area) {
-  if (Status s = ctx.engine->area(area).close(); !s) {
-    note_failure(ctx, s);
+bool close_quietly(Context& ctx, int area) {
+  if (StoreStatus s = close_area(ctx, area); !s) {
+    note_failure(ctx, s.why());
     return false;
   }
   return true;
 }
 
-// Whether this process can have the table alone now. Another workstation
-// keeps its handles on an index file we delete; its updates would then go to
-// a file nobody reads, so nothing is deleted unless the table is free.
-bool table_is_free(Context& ctx, const std::string& table, Status* why) {
-  const auto file = existing_file(table + ".dbf");
-  if (!file) return true;  // missing: the opening creates it
-  auto& engine = *ctx.engine;
-  const int previous = engine.selected();
-  engine.select(kPackArea);
-  const bool ok = runtime::table::NETUSE(engine, os_path(*file), true, 0, {}, why);
-  if (ok && !close_area(ctx, kPackArea)) return false;
-  engine.select(previous);
-  return ok;
+// Opens the table alone in the current work area; false, the reason noted,
+// when another workstation has it open.
+bool hold_alone(Context& ctx, const std::string& file) {
+  if (StoreStatus s = use_table(ctx, file, true); !s) {
+    note_failure(ctx, s.why());
+    return false;
+  }
+  return true;
 }
 
 // One declaration table: index files deleted, then opened, which packs the
 // table and builds them again; closed unless it is the register in mode 1.
 bool reorganise_table(Context& ctx, const std::string& folder, const TableLayout& layout, int mode) {
   const std::string table = folder + layout.base;
-  if (!close_area(ctx, layout.number)) return false;  // our own handle would hold it
-  Status why;
-  if (!table_is_free(ctx, table, &why)) return false;
+  ctx.engine->select(layout.number);
+  if (!close_quietly(ctx, layout.number)) return false;  // our own handle would hold it
+  // Another workstation keeps its handles on an index file we delete; its
+  // updates would then go to a file nobody reads, so nothing is deleted
+  // unless this workstation has the table alone. A missing table is created
+  // by the opening below.
+  if (const auto file = existing_file(table + ".dbf"); file && !hold_alone(ctx, *file)) return false;
   std::string keys[3];
   std::string names[3];
   for (std::size_t i = 0; i < layout.indexes.size() && i < 3; ++i) {
@@ -81,7 +77,7 @@ bool reorganise_table(Context& ctx, const std::string& folder, const TableLayout
                           std::optional<std::string_view>(names[1]), keys[2], names[2]);
   const bool keep_open = layout.number == number(Table::kZep909) && mode == 1;
   if (ok && keep_open) return true;
-  return close_area(ctx, layout.number) && ok;
+  return close_quietly(ctx, layout.number) && ok;
 }
 
 // Mode 4: the definition tables, packed alone; their index files are left
@@ -97,14 +93,13 @@ void pack_definition_tables(Context& ctx, std::vector<std::string>& skipped) {
       ctx.console.flush();
     }
     engine.select(kPackArea);
-    Status why;
-    if (!runtime::table::NETUSE(engine, os_path(*file), true, 0, {}, &why)) {
+    if (!hold_alone(ctx, *file)) {
       skipped.emplace_back(name);
       continue;
     }
     WorkArea& area = engine.area(kPackArea);
     const bool packed = area.pack().is_ok();
-    const bool closed = close_area(ctx, kPackArea);
+    const bool closed = close_quietly(ctx, kPackArea);
     if (!packed || !closed || !remove_file(table + ".cdx")) skipped.emplace_back(name);
   }
 }

@@ -85,12 +85,6 @@ void store_settings(Context& ctx) {
   store_row(ctx, config_exit_binding(), cp860("A configuração do terminal não foi gravada."));
 }
 
-// Closes every table; a table whose last changes could not be written is
-// named to the user.
-void close_all_tables(Context& ctx) {
-  if (runtime::Status s = ctx.engine->close_all(); !s)
-    tell_write_failure(ctx, s, "", cp860("Não foi possível gravar ao fechar os arquivos"));
-}
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "runtime/terminal/colour.h"
 #include "shell/table_rows.h"
 #include "store/ROTIRUR.h"
+#include "store/access.h"
 #include "store/binding.h"
 #include "store/report.h"
 #include "store/settings.h"
@@ -40,7 +41,6 @@ constexpr int kConfig = number(Table::kConfig);
 constexpr int kDefine = number(Table::kDefine);
 constexpr int kConfimp = number(Table::kConfimp);
 constexpr int kDirar = number(Table::kDirar);
-constexpr int kProbeArea = 250;  // no table of the program is opened there
 
 
 // VAL: the number at the start of a text (after blanks); 0 when none.
@@ -118,20 +118,6 @@ bool definitions_folder_writable(Context& ctx) {
                        cp860("Dê permissão de gravação à pasta ou indique outra em DIR2009.")},
           DialogKind::kOk);
   return false;
-}
-
-// Whether CONFIG failed to open because another workstation holds it.
-bool config_is_locked(Context& ctx) {
-  const auto file = existing_file(ctx.ARQDEF + "CONFIG.dbf");
-  if (!file) return false;
-  auto& engine = *ctx.engine;
-  const int previous = engine.selected();
-  engine.select(kProbeArea);
-  runtime::Status why;
-  const bool opened = runtime::table::NETUSE(engine, runtime::codepage::to_utf8(*file), false, 0, {}, &why);
-  (void)engine.area(kProbeArea).close();
-  engine.select(previous);
-  return !opened && why.code() == runtime::StatusCode::kLocked;
 }
 
 // Step 18's copy of the printer row into the workstation values.
@@ -273,7 +259,13 @@ void CRIACOR(Context& ctx) {
 
 bool CONFIGURA(Context& ctx, std::string_view terminal) {
   CallFrame frame(ctx, "CONFIGURA", __LINE__, __FILE__);
-  if (!ABERTURA(ctx, Table::kConfig)) return false;
+  if (StoreStatus s = open_layout(ctx, layout_of(Table::kConfig), false); !s) {
+    if (s.held_elsewhere())
+      AVISOSN(ctx, cp860("Arquivo de configuraçao sendo usado no momento"), DialogKind::kOk);
+    else
+      tell_user(ctx, s);
+    return false;
+  }
   WorkArea& area = ctx.engine->area(kConfig);
   if (!area.used()) return false;
   ctx.engine->select(kConfig);
@@ -344,12 +336,7 @@ bool start_up(Context& ctx, const std::string& argument) {
   ctx.NLIN = 1;
   ctx.DT_LC = ctx.clock.today();
   compose_colour_sets(ctx);
-  if (!CONFIGURA(ctx, ctx.NUSU)) {  // step 9
-    // A damaged or unreadable CONFIG has been reported by the opening, with
-    // the file and the remedy; only a table held elsewhere is told here.
-    if (config_is_locked(ctx)) AVISOSN(ctx, cp860("Arquivo de configuraçao sendo usado no momento"), DialogKind::kOk);
-    return false;
-  }
+  if (!CONFIGURA(ctx, ctx.NUSU)) return false;  // step 9
   if (ABERTURA(ctx, Table::kDefine)) {  // step 10
     WorkArea& define = ctx.engine->area(kDefine);
     if (define.used() && define.go_top().is_ok() && !define.eof())

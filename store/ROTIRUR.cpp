@@ -64,8 +64,7 @@ bool open_help(Context& ctx) {
 // The auxiliary set: look-up lists and the terminal's folder lists.
 bool open_auxiliary_set(Context& ctx, bool repair) {
   Engine& engine = *ctx.engine;
-  if (Status s = engine.close_all(); !s)
-    tell_write_failure(ctx, s, "", runtime::codepage::cp860("Não foi possível gravar ao fechar os arquivos"));
+  close_all_tables(ctx);
   if (repair) CORRECAO(ctx);
   bool ok = answer(ctx, open_layout(ctx, layout_of(Table::kCodabens), false)) &&
             answer(ctx, open_layout(ctx, layout_of(Table::kAuxabens), false)) &&
@@ -207,6 +206,11 @@ bool CORRIGE(Context& ctx) {
     return false;
   }
   return rebuilt;
+}
+
+void close_all_tables(Context& ctx) {
+  if (Status s = ctx.engine->close_all(); !s)
+    tell_write_failure(ctx, s, "", runtime::codepage::cp860("Não foi possível gravar ao fechar os arquivos"));
 }
 
 void FECHA_PROV(Context& ctx) {

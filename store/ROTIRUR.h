@@ -108,6 +108,10 @@ bool FIL_LOCK(Context& ctx, std::optional<double> seconds = std::nullopt);
 // ADD_REC: appends a blank record, left current and locked; 0 waits for ever.
 bool ADD_REC(Context& ctx, double seconds);
 
+// Closes every work area; a table whose last changes could not be written
+// is named to the user.
+void close_all_tables(Context& ctx);
+
 // Closes work areas 11 to 18, where the scratch tables are open.
 void FECHA_PROV(Context& ctx);
 

@@ -32,6 +32,14 @@ namespace zep {
 
 using runtime::terminal::Attr;
 
+// How a window is drawn.
+enum class WindowKind : int {
+  kPlain = 0,       // no frame
+  kFramed = 1,      // frame one row above and one column left of the text
+  kFramedEdge = 2,  // frame on the rectangle's edge
+  kShadowed = 7,    // plain, with a shadow two rows deep below it
+};
+
 // One numbered text window. Colours are attributes; rows and columns are
 // screen positions (inclusive). For the shadowed kind the bottom row already
 // includes the two rows added at definition.
@@ -39,7 +47,7 @@ struct WindowSlot {
   int number = 0;
   Attr colour[3] = {7, 7, 7};           // colour 1, 2, 3
   int top = 0, left = 0, bottom = 0, right = 0;
-  int kind = 0;                         // 0 plain, 1 framed around, 2 framed on edge, 7 shadowed
+  WindowKind kind = WindowKind::kPlain;
   std::string last_text{};              // cp860, repeats expanded, colour switches removed
 };
 
@@ -105,7 +113,7 @@ struct Context {
   std::vector<std::string> MENSMENU{};  // status-line description of each item (cp860)
   int TAM_OLD = 0;                      // kept message window: width (0: none kept)
   int NL_OLD = 0;                       //   its number of lines
-  int CONT_OLD = 0;                     //   its window kind
+  WindowKind CONT_OLD = WindowKind::kPlain;  //   its window kind
   int message_slot = 0;                 //   the slot it was opened in
 
   // --- Pop-up list selection (set by choice lists before the calculator).
@@ -121,6 +129,7 @@ struct Context {
   // the command-line arguments.
   std::vector<CallRecord> calls{};
   std::vector<std::string> arguments{};
+  std::vector<std::string> failures{};  // engine details of failures told to the user (note_failure)
 
   // --- Services of later layers, installed by the shell; empty until then.
   std::function<void(Context&)> calculator{};  // the calculator (Alt+A in choice lists)
@@ -215,7 +224,7 @@ struct Context {
   int NROLPT = 1;
   int NROCOM = 0;
   std::string SAIDAPR{};
-  std::string NOMEIMP{};
+  std::string NOMEIMP = "Impressora padr";  // a new row's, cut to its C 15
   std::string NOMEREDE{};         // the system's default printer, trimmed
   // Option lists of the print selection (cp860, blank-padded) and the
   // highest AQUEMOD / AQUEPAG each AQUEIMP allows.

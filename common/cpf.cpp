@@ -53,7 +53,7 @@ bool VAL_CPF(Context& ctx, std::string_view cpf, bool required, int name_search)
     return true;
   }
   if (trim(cpf.substr(0, 9)).size() < 9) {
-    AVISOSN(ctx, cp860("ATENCAO!! CPF está incompleto."), 0);
+    AVISOSN(ctx, cp860("ATENCAO!! CPF está incompleto."), DialogKind::kOk);
     return false;
   }
   const CheckDigits c = cpf_check_digits(cpf);
@@ -63,7 +63,7 @@ bool VAL_CPF(Context& ctx, std::string_view cpf, bool required, int name_search)
   AVISOSN(ctx,
           MessageLines{cp860("ATENCAO!! CPF está incorreto. "),
                        cp860("O dígito correto deve ser:") + std::to_string(c.first) + std::to_string(c.second)},
-          0);
+          DialogKind::kOk);
   return false;
 }
 

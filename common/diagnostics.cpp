@@ -80,7 +80,15 @@ std::vector<std::string> diagnostic_lines(const Context& ctx) {
   std::string args;
   for (const std::string& a : ctx.arguments) args += (args.empty() ? "" : " ") + a;
   lines.push_back("     Args => " + args);
+  for (const std::string& f : ctx.failures) lines.push_back("    Falha => " + f);
   return lines;
+}
+
+void note_failure(Context& ctx, const runtime::Status& why) {
+  if (why.is_ok()) return;
+  constexpr std::size_t kKept = 5;
+  if (ctx.failures.size() == kKept) ctx.failures.erase(ctx.failures.begin());
+  ctx.failures.push_back(runtime::codepage::from_utf8(why.message()));
 }
 
 void LISTAFUNCAO(Context& ctx) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/context.h"
+#include "runtime/base/status.h"
 
 namespace zep {
 
@@ -33,8 +34,12 @@ class CallFrame {
 
 // The lines the diagnostics list shows: "Call =>" lines for the active
 // routines, innermost first, then the build, system and screen settings and
-// the command-line arguments. cp860 texts.
+// the command-line arguments, then the failures noted. cp860 texts.
 std::vector<std::string> diagnostic_lines(const Context& ctx);
+
+// Keeps the engine's detail of a failure the user has been told about in
+// plain Portuguese: the diagnostics list shows the last five, oldest first.
+void note_failure(Context& ctx, const runtime::Status& why);
 
 // Shows the diagnostics list: a dialog titled "Informações compilação" with
 // one button "&Fechar". The screen comes back as it was.

@@ -234,12 +234,12 @@ int ALERT(Context& ctx, std::string_view message, const std::vector<std::string>
   return ALERT(ctx, MessageLines{std::string(message)}, buttons, title);
 }
 
-char AVISOSN(Context& ctx, const MessageLines& message, int kind) {
+char AVISOSN(Context& ctx, const MessageLines& message, DialogKind kind) {
   CallFrame frame(ctx, "AVISOSN", __LINE__, __FILE__);
   std::vector<std::string> buttons;
-  if (kind == 0) {
+  if (kind == DialogKind::kOk) {
     buttons = {"&Ok"};
-  } else if (kind == 3) {
+  } else if (kind == DialogKind::kYesNoIgnore) {
     buttons = {"&Sim", "&Nao", "&Ignore"};
   } else {
     buttons = {"&Sim", "&Nao"};
@@ -251,7 +251,7 @@ char AVISOSN(Context& ctx, const MessageLines& message, int kind) {
   }
 }
 
-char AVISOSN(Context& ctx, std::string_view message, int kind) {
+char AVISOSN(Context& ctx, std::string_view message, DialogKind kind) {
   return AVISOSN(ctx, MessageLines{std::string(message)}, kind);
 }
 
@@ -264,7 +264,7 @@ void show_description(Context& ctx, int describe) {
   if (describe == 1 && item >= 1 && item <= static_cast<int>(ctx.MENSMENU.size())) {
     MensOptions centred;
     centred.column = std::string("C");
-    MENS(ctx, 0, ctx.MENSMENU[static_cast<std::size_t>(item - 1)], centred);
+    MENS(ctx, MessageMode::kStatusLine, ctx.MENSMENU[static_cast<std::size_t>(item - 1)], centred);
   } else {
     MENS(ctx);
   }

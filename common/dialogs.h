@@ -26,11 +26,17 @@ namespace zep {
 // The message as a list of lines; each may hold ";" breaks.
 using MessageLines = std::vector<std::string>;
 
-// "Ok" for kind 0; "Sim", "Nao" and "Ignore" for kind 3; "Sim" and "Nao"
-// otherwise. Returns 'S' for the first button, 'N' for the second or when the
+// The buttons of AVISOSN.
+enum class DialogKind : int {
+  kOk = 0,           // "Ok"
+  kYesNo = 2,        // "Sim", "Nao" (any kind not named here too)
+  kYesNoIgnore = 3,  // "Sim", "Nao", "Ignore"
+};
+
+// The buttons of the kind. Returns 'S' for the first button, 'N' for the second or when the
 // dialog is closed, 'I' for the third.
-char AVISOSN(Context& ctx, const MessageLines& message, int kind = 2);
-char AVISOSN(Context& ctx, std::string_view message, int kind = 2);
+char AVISOSN(Context& ctx, const MessageLines& message, DialogKind kind = DialogKind::kYesNo);
+char AVISOSN(Context& ctx, std::string_view message, DialogKind kind = DialogKind::kYesNo);
 
 // The number of the button pressed (from 1), 0 when closed without one.
 // Without buttons the dialog shows "&Fechar". A title, when given, stands in

@@ -44,7 +44,7 @@ TEST_F(DialogTest, OkDialogAnswersSForOkAndNWhenClosed) {
   } cases[] = {{{kEnter}, 'S'}, {{kEsc}, 'N'}, {{Key::character('o')}, 'S'}, {{Key::character('x'), kEnter}, 'S'}};
   for (const auto& c : cases) {
     for (const Key& k : c.keys) t.then(k);
-    EXPECT_EQ(AVISOSN(ctx, "Teste", 0), c.answer);
+    EXPECT_EQ(AVISOSN(ctx, "Teste", DialogKind::kOk), c.answer);
     EXPECT_EQ(t.steps_left(), 0u);
     expect_screen_back();
   }
@@ -67,31 +67,31 @@ TEST_F(DialogTest, OkDialogShowsTextButtonFrameAndShadow) {
      EXPECT_EQ(s.at(brow + 2, col).ch, before.at(brow + 2, col).ch);
      EXPECT_FALSE(s.cursor_visible());
    }).then(kEnter);
-  EXPECT_EQ(AVISOSN(ctx, "Teste", 0), 'S');
+  EXPECT_EQ(AVISOSN(ctx, "Teste", DialogKind::kOk), 'S');
   expect_screen_back();
 }
 
 TEST_F(DialogTest, YesNoAndIgnoreButtons) {
   struct Case {
-    int kind;
+    DialogKind kind;
     std::vector<Key> keys;
     char answer;
   } cases[] = {
-      {2, {kEnter}, 'S'},
-      {2, {Key::plain(KeyCode::kRight), kEnter}, 'N'},
-      {2, {Key::plain(KeyCode::kTab), Key::plain(KeyCode::kTab), kEnter}, 'S'},  // wraps
-      {2, {Key::character('n')}, 'N'},
-      {2, {Key::character('S')}, 'S'},
-      {2, {Key::alt('N')}, 'N'},
-      {2, {Key::character('i'), kEsc}, 'N'},  // no third button
-      {3, {Key::character('i')}, 'I'},
-      {3, {Key::plain(KeyCode::kLeft), kEnter}, 'I'},
-      {3, {Key::plain(KeyCode::kShiftTab), Key::plain(KeyCode::kShiftTab), kEnter}, 'N'},
-      {7, {Key::plain(KeyCode::kRight), kEnter}, 'N'},
+      {DialogKind::kYesNo, {kEnter}, 'S'},
+      {DialogKind::kYesNo, {Key::plain(KeyCode::kRight), kEnter}, 'N'},
+      {DialogKind::kYesNo, {Key::plain(KeyCode::kTab), Key::plain(KeyCode::kTab), kEnter}, 'S'},  // wraps
+      {DialogKind::kYesNo, {Key::character('n')}, 'N'},
+      {DialogKind::kYesNo, {Key::character('S')}, 'S'},
+      {DialogKind::kYesNo, {Key::alt('N')}, 'N'},
+      {DialogKind::kYesNo, {Key::character('i'), kEsc}, 'N'},  // no third button
+      {DialogKind::kYesNoIgnore, {Key::character('i')}, 'I'},
+      {DialogKind::kYesNoIgnore, {Key::plain(KeyCode::kLeft), kEnter}, 'I'},
+      {DialogKind::kYesNoIgnore, {Key::plain(KeyCode::kShiftTab), Key::plain(KeyCode::kShiftTab), kEnter}, 'N'},
+      {static_cast<DialogKind>(7), {Key::plain(KeyCode::kRight), kEnter}, 'N'},
   };
   for (const auto& c : cases) {
     for (const Key& k : c.keys) t.then(k);
-    EXPECT_EQ(AVISOSN(ctx, "Deseja gravar?", c.kind), c.answer) << c.kind;
+    EXPECT_EQ(AVISOSN(ctx, "Deseja gravar?", c.kind), c.answer) << static_cast<int>(c.kind);
     EXPECT_EQ(t.steps_left(), 0u);
     expect_screen_back();
   }
@@ -112,7 +112,7 @@ TEST_F(DialogTest, ButtonsStandInOrderAndAClickPressesOne) {
     t.then(Key::mouse(row - 3, ncol));  // not a button: ignored
     t.then(Key::mouse(nrow, ncol + 1));
   });
-  EXPECT_EQ(AVISOSN(ctx, "Pergunta", 3), 'N');
+  EXPECT_EQ(AVISOSN(ctx, "Pergunta", DialogKind::kYesNoIgnore), 'N');
   expect_screen_back();
 }
 
@@ -160,7 +160,7 @@ class ChoiceTest : public ::testing::Test {
   // Four items on rows 1 to 4 of a plain window 12 columns wide at (5, 10).
   void SetUp() override {
     t.screen().clear(7);
-    DEFINEJAN(ctx, 4, ctx.COR_TEL1, ctx.COR_TEL2, ctx.COR_TEL3, 5, 10, 8, 21, kPlain);
+    DEFINEJAN(ctx, 4, ctx.COR_TEL1, ctx.COR_TEL2, ctx.COR_TEL3, 5, 10, 8, 21, WindowKind::kPlain);
     ABREJAN(ctx, 4);
     std::string items;
     for (const char* item : {" Gravar", " Terminar", " Calcular", " Fim"}) items += (item + std::string(12, ' ')).substr(0, 12);
@@ -202,7 +202,7 @@ TEST_F(ChoiceTest, ArrowsStopAtTheEnds) {
 TEST_F(ChoiceTest, EscGivesZeroAndClosesTheMessageWindowAndOnRequestTheList) {
   const Screen before = t.screen();
   ctx.POSVER = 2;
-  DEFINEJAN(ctx, 10, 30, 31, 31, 15, 10, 17, 30, kFramed);
+  DEFINEJAN(ctx, 10, 30, 31, 31, 15, 10, 17, 30, WindowKind::kFramed);
   ABREJAN(ctx, 10);
   t.then(kEsc);
   EXPECT_EQ(ESC_OPCAO(ctx, 4, 4, 1, 12, 0, 1), 0);

@@ -54,8 +54,8 @@ void status_message(Context& ctx, std::string_view text, const MensOptions& o) {
 }
 
 // Pads the text with blanks so that it covers the window's text area.
-std::string covering(std::string_view text, int kind, int width, int lines) {
-  const int row_width = kind == kPlain ? width + 1 : width - 1;
+std::string covering(std::string_view text, WindowKind kind, int width, int lines) {
+  const int row_width = kind == WindowKind::kPlain ? width + 1 : width - 1;
   std::string out(text);
   const int missing = row_width * lines - shown_length(text);
   if (missing > 0) out.append(static_cast<std::size_t>(missing), ' ');
@@ -109,7 +109,7 @@ struct MessageWindow {
   int left = 0;
 };
 
-MessageWindow message_window(std::string_view given, int mode, int kind, const MensOptions& o) {
+MessageWindow message_window(std::string_view given, int mode, WindowKind kind, const MensOptions& o) {
   MessageWindow w;
   w.text = std::string(given);
   if (mode == 4) w.text.append(static_cast<std::size_t>(field_room(o)), ' ');
@@ -119,7 +119,7 @@ MessageWindow message_window(std::string_view given, int mode, int kind, const M
     w.width = w.width / w.lines + 1;
     // The rows hold what they can; a text the rule leaves one column short
     // of its rows gets the column, or its end would fall on the frame.
-    const auto room = [&] { return (kind == kPlain ? w.width + 1 : w.width - 1) * w.lines; };
+    const auto room = [&] { return (kind == WindowKind::kPlain ? w.width + 1 : w.width - 1) * w.lines; };
     const int shown = shown_length(w.text);
     if (shown > room()) ++w.width;
     int pad = w.lines * w.width - static_cast<int>(w.text.size());
@@ -133,7 +133,7 @@ MessageWindow message_window(std::string_view given, int mode, int kind, const M
 
 // Opens the message slot (or, for a progress note matching the kept window
 // still open, reuses it), writes the text and remembers the window.
-void show_message_window(Context& ctx, const MessageWindow& w, int mode, int kind, const MensOptions& o) {
+void show_message_window(Context& ctx, const MessageWindow& w, int mode, WindowKind kind, const MensOptions& o) {
   const bool kept = mode == 3 && ctx.TAM_OLD == w.width && ctx.NL_OLD == w.lines && ctx.CONT_OLD == kind &&
                     ctx.message_slot == o.slot && is_open(ctx, o.slot);
   if (!kept) {
@@ -160,7 +160,7 @@ runtime::Value MENS(Context& ctx, int code, std::string_view given, const MensOp
   }
   auto& screen = ctx.console.screen();
   screen.show_cursor(false);
-  const int kind = code / 10;
+  const auto kind = static_cast<WindowKind>(code / 10);
   const int mode = code % 10;
   if (mode == 0) {
     status_message(ctx, given, o);
@@ -189,6 +189,24 @@ runtime::Value MENS(Context& ctx, int code, std::string_view given, const MensOp
   if (mode != 3) FECHAJAN(ctx, o.slot);
   screen.show_cursor(true);
   return result;
+}
+
+runtime::Value MENS(Context& ctx, MessageMode mode, std::string_view text, const MensOptions& options) {
+  const int code = mode == MessageMode::kStatusLine ? 0 : 10 * static_cast<int>(WindowKind::kFramed) + static_cast<int>(mode);
+  return MENS(ctx, code, text, options);
+}
+
+std::string fit_name(std::string_view prefix, std::string_view name, std::string_view suffix, std::size_t room) {
+  std::string shown(name);
+  const std::size_t fixed = prefix.size() + suffix.size();
+  if (fixed + shown.size() > room && room > fixed + 3)
+    shown = "..." + shown.substr(shown.size() - (room - fixed - 3));
+  return std::string(prefix) + shown + std::string(suffix);
+}
+
+void close_message_window(Context& ctx) {
+  FECHAJAN(ctx, kMessageSlot);
+  ctx.TAM_OLD = 0;
 }
 
 void BEEP_ERRO(Context& ctx, int times) {

@@ -44,11 +44,35 @@ struct MensOptions {
   int slot = 10;
 };
 
+// The units digit of a MENS code, by name.
+enum class MessageMode : int {
+  kStatusLine = 0,  // text on the status line
+  kWaitKey = 1,     // framed; beep; any key closes
+  kWaitLetter = 2,  // framed; one of the accepted letters closes
+  kKeepOpen = 3,    // framed and left open (progress)
+  kPrompt = 4,      // framed prompt for one variable
+};
+
+// The message window every routine shows messages in.
+inline constexpr int kMessageSlot = 10;
+
 // Clears the status line.
 void MENS(Context& ctx);
 // The message; returns the letter (mode 2), the value (mode 4) or an empty
 // text. An empty text only clears the status line.
 runtime::Value MENS(Context& ctx, int code, std::string_view text, const MensOptions& options = {});
+
+// MENS with the program's window kind (framed around, code 1x) in this
+// mode; kStatusLine writes the status line (code 0).
+runtime::Value MENS(Context& ctx, MessageMode mode, std::string_view text, const MensOptions& options = {});
+
+// prefix + name + suffix, the name cut from the left ("...") so that the
+// whole fits `room` columns: a long path keeps its end, where its file is.
+std::string fit_name(std::string_view prefix, std::string_view name, std::string_view suffix, std::size_t room);
+
+// Closes the message window and forgets it (TAM_OLD), so that the next
+// progress note opens a fresh one.
+void close_message_window(Context& ctx);
 
 // The error beep: 300, 499, 300, 499 Hz for one tick each, `times` times.
 void BEEP_ERRO(Context& ctx, int times = 1);

@@ -34,7 +34,7 @@ TEST_F(MensTest, ProgressNoteStandsRightAlignedInAFrame) {
   EXPECT_TRUE(is_open(ctx, 10));
   EXPECT_EQ(ctx.TAM_OLD, 9);
   EXPECT_EQ(ctx.NL_OLD, 1);
-  EXPECT_EQ(ctx.CONT_OLD, 1);
+  EXPECT_EQ(ctx.CONT_OLD, WindowKind::kFramed);
 }
 
 TEST_F(MensTest, ProgressNoteOfTheSameSizeIsWrittenIntoTheOpenWindow) {

@@ -87,7 +87,7 @@ bool VERDIR(std::string_view path) { return is_directory(BAR_FORA(trim(path))); 
 
 bool CONFER_DIR(Context& ctx, std::string_view path) {
   if (VERDIR(path)) return true;
-  MENS(ctx, 0, "<Dir> " + std::string(path) + cp860("não encontrado. Assumiremos o default"));
+  MENS(ctx, MessageMode::kStatusLine, "<Dir> " + std::string(path) + cp860("não encontrado. Assumiremos o default"));
   return false;
 }
 
@@ -110,7 +110,7 @@ std::string GETDIR() {
 
 bool ESPCIF(Context& ctx, std::string_view path) {
   if (trim(path).starts_with('/')) return true;
-  AVISOSN(ctx, cp860("Especifique a pasta completa, começando por /"), 0);
+  AVISOSN(ctx, cp860("Especifique a pasta completa, começando por /"), DialogKind::kOk);
   return false;
 }
 
@@ -119,13 +119,13 @@ bool CRI_NDIR(Context& ctx, std::string_view path, std::string_view purpose) {
   const std::string p = BAR_FORA(trim(path));
   if (p.empty()) return false;
   if (is_directory(p)) return true;
-  if (AVISOSN(ctx, cp860("Diretório novo para ") + std::string(purpose) + "? Cria-o ?", 2) != 'S') return false;
+  if (AVISOSN(ctx, cp860("Diretório novo para ") + std::string(purpose) + "? Cria-o ?", DialogKind::kYesNo) != 'S') return false;
   if (make_directory(p)) return true;
   // Level by level: every folder up to each "/" after the root, then p itself.
   for (std::size_t slash = p.find('/', 1); slash != std::string::npos; slash = p.find('/', slash + 1))
     make_directory(p.substr(0, slash));
   if (make_directory(p)) return true;
-  AVISOSN(ctx, "Problemas ao criar a pasta " + p, 0);
+  AVISOSN(ctx, "Problemas ao criar a pasta " + p, DialogKind::kOk);
   return false;
 }
 

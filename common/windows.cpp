@@ -37,7 +37,7 @@ bool is_colour_switch(char c) { return c == kColour1 || c == kColour2 || c == kC
 
 // Rightmost column that takes text: the right column for plain windows,
 // two less for the others.
-int text_right(const WindowSlot& w) { return w.kind == kPlain ? w.right : w.right - 2; }
+int text_right(const WindowSlot& w) { return w.kind == WindowKind::kPlain ? w.right : w.right - 2; }
 
 // Single-line frame "┌─┐│┘─└│" on the rectangle's edge.
 void draw_frame(Screen& s, int top, int left, int bottom, int right, Attr attr) {
@@ -110,8 +110,8 @@ struct Rect {
 // The cells a slot saves when it opens: its frame, text area and shadow.
 Rect saved_rect(const WindowSlot& w) {
   switch (w.kind) {
-    case kFramed: return {w.top - 1, w.left - 1, w.bottom, w.right};
-    case kShadowed: return {w.top, w.left, w.bottom + 2, w.right + 1};
+    case WindowKind::kFramed: return {w.top - 1, w.left - 1, w.bottom, w.right};
+    case WindowKind::kShadowed: return {w.top, w.left, w.bottom + 2, w.right + 1};
     default: return {w.top, w.left, w.bottom, w.right};
   }
 }
@@ -136,7 +136,7 @@ void write_window(Context& ctx, WindowSlot& w, std::string_view text) {
   Attr colour = w.colour[0];
   for (char c : expanded) {
     if (col > limit) {
-      if (w.kind == kShadowed && row != w.top) {
+      if (w.kind == WindowKind::kShadowed && row != w.top) {
         draw(row, col, kShade, shade_colour);
         draw(row, col + 1, kShade, shade_colour);
       }
@@ -149,7 +149,7 @@ void write_window(Context& ctx, WindowSlot& w, std::string_view text) {
       draw(row, col++, c, colour);
     }
   }
-  if (w.kind == kShadowed) {
+  if (w.kind == WindowKind::kShadowed) {
     draw(row, col, kShade, shade_colour);
     draw(row, col + 1, kShade, shade_colour);
     for (int i = 0; i < limit - w.left + 2; ++i) draw(row + 1, w.left + 1 + i, kShade, shade_colour);
@@ -161,8 +161,8 @@ void open_window(Context& ctx, const WindowSlot& w) {
   Screen& s = ctx.console.screen();
   const Rect r = saved_rect(w);
   save_cells(ctx, w.number, r.top, r.left, r.bottom, r.right);
-  if (w.kind == kFramed) draw_frame(s, w.top - 1, w.left - 1, w.bottom - 1, w.right - 1, w.colour[1]);
-  if (w.kind == kFramedEdge) draw_frame(s, w.top, w.left, w.bottom, w.right, w.colour[1]);
+  if (w.kind == WindowKind::kFramed) draw_frame(s, w.top - 1, w.left - 1, w.bottom - 1, w.right - 1, w.colour[1]);
+  if (w.kind == WindowKind::kFramedEdge) draw_frame(s, w.top, w.left, w.bottom, w.right, w.colour[1]);
 }
 
 // Shared by MOVEVER and MOVEHOR: dr/dc is the step, allowed says whether the
@@ -197,7 +197,7 @@ bool is_open(const Context& ctx, int slot) {
 }
 
 void DEFINEJAN(Context& ctx, int slot, int attr1, int attr2, int attr3, int top, int left, int bottom, int right,
-               int kind) {
+               WindowKind kind) {
   if (slot <= 0) return;  // 0 is the status line and never stored
   WindowSlot* w = slot_record(ctx, slot);
   if (w == nullptr) {
@@ -210,14 +210,14 @@ void DEFINEJAN(Context& ctx, int slot, int attr1, int attr2, int attr3, int top,
   w->colour[2] = static_cast<Attr>(attr3);
   w->top = top;
   w->left = left;
-  w->bottom = kind == kShadowed ? bottom + 2 : bottom;
+  w->bottom = kind == WindowKind::kShadowed ? bottom + 2 : bottom;
   w->right = right;
   w->kind = kind;
   w->last_text.clear();
 }
 
 void REDEFJAN(Context& ctx, int slot, int attr1, int attr2, int attr3, int top, int left, int bottom, int right,
-              int kind) {
+              WindowKind kind) {
   DEFINEJAN(ctx, slot, attr1, attr2, attr3, top, left, bottom, right, kind);
 }
 
@@ -258,7 +258,7 @@ void ESCRLCOL(Context& ctx, int slot, int row, int col, std::string_view text) {
 void ESCRATR(Context& ctx, int slot, int row, int col, int attr, int length) {
   const WindowSlot* w = slot_record(ctx, slot);
   if (w == nullptr || length <= 0) return;
-  const int width = w->kind == kPlain ? w->right - w->left + 1 : w->right - w->left - 1;
+  const int width = w->kind == WindowKind::kPlain ? w->right - w->left + 1 : w->right - w->left - 1;
   const long start = static_cast<long>(width) * (row - 1) + col - 1;  // 0-based
   if (start < 0 || start >= static_cast<long>(w->last_text.size())) return;
   const std::string piece = w->last_text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
@@ -314,7 +314,7 @@ std::string XREP(std::string_view text) {
 }
 
 void define_start_slots(Context& ctx) {
-  for (int n = 1; n <= 10; ++n) DEFINEJAN(ctx, n, 48, 112, 7, 1, 5, 6, 12, kShadowed);
+  for (int n = 1; n <= 10; ++n) DEFINEJAN(ctx, n, 48, 112, 7, 1, 5, 6, 12, WindowKind::kShadowed);
 }
 
 }  // namespace zep

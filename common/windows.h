@@ -27,11 +27,6 @@
 
 namespace zep {
 
-// Window kinds.
-constexpr int kPlain = 0;
-constexpr int kFramed = 1;        // frame one row above and one column left of the text
-constexpr int kFramedEdge = 2;    // frame on the rectangle's edge
-constexpr int kShadowed = 7;
 
 // Markup characters inside window texts (they take no screen column).
 constexpr char kColour1 = '\x01';
@@ -43,9 +38,9 @@ constexpr char kRepeat = '\x04';  // then a byte n, then a character: n copies
 // become colours 1 to 3; the last text becomes empty; the shadowed kind gets
 // two more rows at the bottom. Never draws and never closes an open window.
 void DEFINEJAN(Context& ctx, int slot, int attr1, int attr2, int attr3, int top, int left, int bottom,
-               int right, int kind);
+               int right, WindowKind kind);
 void REDEFJAN(Context& ctx, int slot, int attr1, int attr2, int attr3, int top, int left, int bottom,
-              int right, int kind);
+              int right, WindowKind kind);
 // Changes colour `which` (1 to 3) of a slot; slot 0 means the message window 10.
 void REDFATR(Context& ctx, int slot, int which, int attr);
 // Opens a slot: saves the cells under it (putting back an earlier save of the

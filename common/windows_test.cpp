@@ -19,7 +19,7 @@ class WindowsTest : public ::testing::Test {
 };
 
 TEST_F(WindowsTest, ColourSwitchesTakeNoColumnAndLeaveTheLastText) {
-  DEFINEJAN(ctx, 1, 30, 31, 63, 5, 10, 5, 20, kPlain);
+  DEFINEJAN(ctx, 1, 30, 31, 63, 5, 10, 5, 20, WindowKind::kPlain);
   ABREJAN(ctx, 1);
   ESCRJAN(ctx, 1, std::string("A") + kColour2 + "BC");
   EXPECT_EQ(t.text(5, 10, 3), "ABC");
@@ -35,14 +35,14 @@ TEST_F(WindowsTest, RepeatCodes) {
   EXPECT_EQ(XREP(REP(255) + "=").size(), 255u);
   // A code 4 without its two bytes stays and shows nothing.
   EXPECT_EQ(XREP(std::string("ab") + kRepeat + "\x02"), std::string("ab") + kRepeat + "\x02");
-  DEFINEJAN(ctx, 1, 30, 31, 63, 5, 10, 5, 30, kPlain);
+  DEFINEJAN(ctx, 1, 30, 31, 63, 5, 10, 5, 30, WindowKind::kPlain);
   ESCRJAN(ctx, 1, "ab" + REP(4) + "-c");
   EXPECT_EQ(t.text(5, 10, 8), "ab----c ");
   EXPECT_EQ(find_slot(ctx, 1)->last_text, "ab----c");
 }
 
 struct WrapCase {
-  int kind;
+  WindowKind kind;
   int chars_on_first_row;
 };
 
@@ -60,11 +60,11 @@ TEST_P(WindowWrap, WrapsByColumns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WindowWrap,
-                         ::testing::Values(WrapCase{kPlain, 11}, WrapCase{kFramed, 9}, WrapCase{kFramedEdge, 9},
-                                           WrapCase{kShadowed, 9}));
+                         ::testing::Values(WrapCase{WindowKind::kPlain, 11}, WrapCase{WindowKind::kFramed, 9}, WrapCase{WindowKind::kFramedEdge, 9},
+                                           WrapCase{WindowKind::kShadowed, 9}));
 
 TEST_F(WindowsTest, FramedKindDrawsItsFrameAroundTheTextInColourTwo) {
-  DEFINEJAN(ctx, 4, 30, 31, 63, 5, 10, 7, 20, kFramed);
+  DEFINEJAN(ctx, 4, 30, 31, 63, 5, 10, 7, 20, WindowKind::kFramed);
   ABREJAN(ctx, 4);
   EXPECT_EQ(t.text(4, 9, 11), "┌─────────┐");
   EXPECT_EQ(t.text(5, 9, 1), "│");
@@ -77,7 +77,7 @@ TEST_F(WindowsTest, FramedKindDrawsItsFrameAroundTheTextInColourTwo) {
 }
 
 TEST_F(WindowsTest, FramedEdgeKindDrawsOnTheRectangle) {
-  DEFINEJAN(ctx, 2, 30, 31, 63, 3, 0, 5, 4, kFramedEdge);
+  DEFINEJAN(ctx, 2, 30, 31, 63, 3, 0, 5, 4, WindowKind::kFramedEdge);
   ABREJAN(ctx, 2);
   EXPECT_EQ(t.text(3, 0, 5), "┌───┐");
   EXPECT_EQ(t.text(4, 0, 1), "│");
@@ -88,7 +88,7 @@ TEST_F(WindowsTest, FramedEdgeKindDrawsOnTheRectangle) {
 TEST_F(WindowsTest, ShadowedKindDrawsTheShadowRightAndBelow) {
   t.screen().clear(7);
   // Rows 2 to 4 (6 after the two shadow rows), columns 5 to 14: text rows of 8.
-  DEFINEJAN(ctx, 7, 48, 112, 7, 2, 5, 4, 14, kShadowed);
+  DEFINEJAN(ctx, 7, 48, 112, 7, 2, 5, 4, 14, WindowKind::kShadowed);
   EXPECT_EQ(find_slot(ctx, 7)->bottom, 6);
   ABREJAN(ctx, 7);
   ESCRJAN(ctx, 7, "11111111222222223333333");  // the third row one short
@@ -106,8 +106,8 @@ TEST_F(WindowsTest, ShadowedKindDrawsTheShadowRightAndBelow) {
 TEST_F(WindowsTest, ReopeningAnOpenSlotAndClosingOnceRestoresTheOriginalScreen) {
   t.paint_background();
   const Screen before = t.screen();
-  for (int kind : {kPlain, kFramed, kFramedEdge, kShadowed}) {
-    SCOPED_TRACE(kind);
+  for (WindowKind kind : {WindowKind::kPlain, WindowKind::kFramed, WindowKind::kFramedEdge, WindowKind::kShadowed}) {
+    SCOPED_TRACE(static_cast<int>(kind));
     DEFINEJAN(ctx, 5, 30, 31, 63, 8, 20, 12, 50, kind);
     ABREJAN(ctx, 5);
     ESCRJAN(ctx, 5, std::string(60, 'X'));
@@ -127,8 +127,8 @@ TEST_F(WindowsTest, ReopeningAnOpenSlotAndClosingOnceRestoresTheOriginalScreen) 
 TEST_F(WindowsTest, TextLongerThanItsWindowDoesNotSpillPastTheSavedCells) {
   t.paint_background();
   const Screen before = t.screen();
-  for (int kind : {kPlain, kFramed, kFramedEdge, kShadowed}) {
-    SCOPED_TRACE(kind);
+  for (WindowKind kind : {WindowKind::kPlain, WindowKind::kFramed, WindowKind::kFramedEdge, WindowKind::kShadowed}) {
+    SCOPED_TRACE(static_cast<int>(kind));
     DEFINEJAN(ctx, 5, 30, 31, 63, 8, 20, 10, 50, kind);
     ABREJAN(ctx, 5);
     ESCRJAN(ctx, 5, std::string(1000, 'X'));
@@ -141,8 +141,8 @@ TEST_F(WindowsTest, TextLongerThanItsWindowDoesNotSpillPastTheSavedCells) {
 TEST_F(WindowsTest, OverlappingWindowsClosedInReverseOrderRestoreEverything) {
   t.paint_background();
   const Screen before = t.screen();
-  DEFINEJAN(ctx, 3, 30, 31, 63, 2, 2, 10, 40, kFramed);
-  DEFINEJAN(ctx, 4, 48, 112, 7, 5, 20, 15, 60, kShadowed);
+  DEFINEJAN(ctx, 3, 30, 31, 63, 2, 2, 10, 40, WindowKind::kFramed);
+  DEFINEJAN(ctx, 4, 48, 112, 7, 5, 20, 15, 60, WindowKind::kShadowed);
   ABREJAN(ctx, 3);
   ESCRJAN(ctx, 3, std::string(300, '3'));
   ABREJAN(ctx, 4);
@@ -155,7 +155,7 @@ TEST_F(WindowsTest, OverlappingWindowsClosedInReverseOrderRestoreEverything) {
 TEST_F(WindowsTest, WindowsPastTheScreenEdgeAreClipped) {
   t.paint_background();
   const Screen before = t.screen();
-  DEFINEJAN(ctx, 6, 30, 31, 63, 22, 70, 26, 85, kShadowed);
+  DEFINEJAN(ctx, 6, 30, 31, 63, 22, 70, 26, 85, WindowKind::kShadowed);
   ABREJAN(ctx, 6);
   ESCRJAN(ctx, 6, std::string(400, 'Z'));
   EXPECT_EQ(t.text(22, 70, 10), "ZZZZZZZZZZ");
@@ -164,7 +164,7 @@ TEST_F(WindowsTest, WindowsPastTheScreenEdgeAreClipped) {
 }
 
 TEST_F(WindowsTest, HighlightRewritesPartOfTheLastText) {
-  DEFINEJAN(ctx, 4, 30, 31, 63, 3, 0, 6, 19, kPlain);  // 20 columns wide
+  DEFINEJAN(ctx, 4, 30, 31, 63, 3, 0, 6, 19, WindowKind::kPlain);  // 20 columns wide
   ESCRJAN(ctx, 4, "abcdefghijklmnopqrstABCDEFGHIJKLMNOPQRST");
   ESCRATR(ctx, 4, 2, 3, 79, 5);  // characters 23 to 27
   EXPECT_EQ(t.text(4, 2, 5), "CDEFG");
@@ -172,7 +172,7 @@ TEST_F(WindowsTest, HighlightRewritesPartOfTheLastText) {
   EXPECT_EQ(t.attr(4, 1), 30);
   EXPECT_EQ(t.attr(4, 7), 30);
   // Framed windows count rows of right - left - 1 characters.
-  DEFINEJAN(ctx, 5, 30, 31, 63, 10, 10, 14, 20, kFramed);  // rows of 9
+  DEFINEJAN(ctx, 5, 30, 31, 63, 10, 10, 14, 20, WindowKind::kFramed);  // rows of 9
   ESCRJAN(ctx, 5, "123456789abcdefghi");
   ESCRATR(ctx, 5, 2, 1, 79, 3);
   EXPECT_EQ(t.text(11, 10, 3), "abc");
@@ -180,7 +180,7 @@ TEST_F(WindowsTest, HighlightRewritesPartOfTheLastText) {
 }
 
 TEST_F(WindowsTest, WriteAtPositionKeepsTheScreenColoursAndTheLastText) {
-  DEFINEJAN(ctx, 4, 30, 31, 63, 3, 10, 6, 30, kPlain);
+  DEFINEJAN(ctx, 4, 30, 31, 63, 3, 10, 6, 30, WindowKind::kPlain);
   ESCRJAN(ctx, 4, std::string("ab") + kColour2 + "cdefg");
   ESCRLCOL(ctx, 4, 1, 2, "XYZ");
   EXPECT_EQ(t.text(3, 10, 7), "aXYZefg");
@@ -219,7 +219,7 @@ TEST_F(WindowsTest, StatusLine) {
 TEST_F(WindowsTest, MovingAWindowRedrawsItAndRestoresItsOldPlace) {
   t.paint_background();
   const Screen before = t.screen();
-  DEFINEJAN(ctx, 6, 30, 31, 63, 5, 10, 7, 20, kFramed);
+  DEFINEJAN(ctx, 6, 30, 31, 63, 5, 10, 7, 20, WindowKind::kFramed);
   ABREJAN(ctx, 6);
   ESCRJAN(ctx, 6, "ABCDEFGHI");
   MOVEVER(ctx, 6, 2);  // down
@@ -231,7 +231,7 @@ TEST_F(WindowsTest, MovingAWindowRedrawsItAndRestoresItsOldPlace) {
 }
 
 TEST_F(WindowsTest, MovesBeyondTheScreenAreRefused) {
-  DEFINEJAN(ctx, 6, 30, 31, 63, 0, 0, 3, 9, kPlain);
+  DEFINEJAN(ctx, 6, 30, 31, 63, 0, 0, 3, 9, WindowKind::kPlain);
   ABREJAN(ctx, 6);
   ESCRJAN(ctx, 6, "abc");
   const Screen before = t.screen();
@@ -240,7 +240,7 @@ TEST_F(WindowsTest, MovesBeyondTheScreenAreRefused) {
   EXPECT_EQ(find_slot(ctx, 6)->top, 0);
   EXPECT_EQ(find_slot(ctx, 6)->left, 0);
   EXPECT_TRUE(same_cells(t.screen(), before));
-  DEFINEJAN(ctx, 7, 30, 31, 63, 20, 70, 25, 80, kPlain);
+  DEFINEJAN(ctx, 7, 30, 31, 63, 20, 70, 25, 80, WindowKind::kPlain);
   MOVEVER(ctx, 7, 2);
   MOVEHOR(ctx, 7, 2);
   EXPECT_EQ(find_slot(ctx, 7)->bottom, 25);
@@ -257,22 +257,22 @@ TEST_F(WindowsTest, UndefinedSlotsAreIgnored) {
   REDFATR(ctx, 9, 1, 79);
   MOVEVER(ctx, 9, 2);
   FECHAJAN(ctx, 9);
-  DEFINEJAN(ctx, 0, 30, 31, 63, 1, 1, 2, 2, kPlain);
+  DEFINEJAN(ctx, 0, 30, 31, 63, 1, 1, 2, 2, WindowKind::kPlain);
   EXPECT_TRUE(same_cells(t.screen(), before));
   EXPECT_TRUE(ctx.slots.empty());
   EXPECT_TRUE(ctx.saved_screens.empty());
 }
 
 TEST_F(WindowsTest, RedefiningKeepsOneRecordAndEmptiesTheLastText) {
-  DEFINEJAN(ctx, 4, 30, 31, 63, 1, 1, 2, 9, kPlain);
+  DEFINEJAN(ctx, 4, 30, 31, 63, 1, 1, 2, 9, WindowKind::kPlain);
   ESCRJAN(ctx, 4, "abc");
-  REDEFJAN(ctx, 4, 48, 112, 7, 3, 3, 5, 9, kFramed);
+  REDEFJAN(ctx, 4, 48, 112, 7, 3, 3, 5, 9, WindowKind::kFramed);
   ASSERT_EQ(ctx.slots.size(), 1u);
   EXPECT_EQ(ctx.slots[0].last_text, "");
   EXPECT_EQ(ctx.slots[0].colour[0], 48);
   REDFATR(ctx, 4, 2, 79);
   EXPECT_EQ(ctx.slots[0].colour[1], 79);
-  DEFINEJAN(ctx, 10, 30, 31, 63, 1, 1, 2, 9, kPlain);
+  DEFINEJAN(ctx, 10, 30, 31, 63, 1, 1, 2, 9, WindowKind::kPlain);
   REDFATR(ctx, 0, 3, 15);  // 0 stands for the message window
   EXPECT_EQ(find_slot(ctx, 10)->colour[2], 15);
 }
@@ -290,7 +290,7 @@ TEST_F(WindowsTest, StartSlots) {
     EXPECT_EQ(w->left, 5);
     EXPECT_EQ(w->bottom, 8);
     EXPECT_EQ(w->right, 12);
-    EXPECT_EQ(w->kind, kShadowed);
+    EXPECT_EQ(w->kind, WindowKind::kShadowed);
   }
 }
 

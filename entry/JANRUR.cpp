@@ -52,7 +52,7 @@ std::string centred(const std::string& cp) {
 }  // namespace
 
 void draw_title_screen(Context& ctx) {
-  DEFINEJAN(ctx, kSlot, ctx.COR_ENCHE, ctx.COR_TEL2, ctx.COR_TEL1, kTop, kLeft, kBottom, kRight, kPlain);
+  DEFINEJAN(ctx, kSlot, ctx.COR_ENCHE, ctx.COR_TEL2, ctx.COR_TEL1, kTop, kLeft, kBottom, kRight, WindowKind::kPlain);
   ABREJAN(ctx, kSlot);
   std::string text;
   const std::string blank_row(kWidth, ' ');

@@ -6,12 +6,13 @@
 
 #include "common/utilities.h"
 #include "common/diagnostics.h"
-#include "runtime/table/net.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
+#include "store/binding.h"
+#include "store/report.h"
+#include "runtime/codepage/cp860.h"
 #include "store/rows.h"
 #include "store/tables.h"
-#include "store/wait_ui.h"
 
 namespace zep {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 using runtime::Value;
 using runtime::table::WorkArea;
 
-constexpr int kConfimp = 57;
+constexpr int kConfimp = number(Table::kConfimp);
 
 
 }  // namespace
@@ -83,7 +84,7 @@ bool CRIA_SEQ(Context& ctx) {
   ctx.STRING2.clear();
   ctx.STRING3.clear();
   ctx.STRING4.clear();
-  if (!ABERTURA(ctx, kConfimp)) return false;
+  if (!ABERTURA(ctx, Table::kConfimp)) return false;
   ctx.NOMEREDE = default_printer_name(ctx);
   WorkArea& area = ctx.engine->area(kConfimp);
   if (!area.used()) return false;
@@ -92,14 +93,23 @@ bool CRIA_SEQ(Context& ctx) {
   if (!found || !*found) {
     RowContext values = row_context(ctx);
     values.default_printer = ctx.NOMEREDE;
-    if (!append_default_row(ctx, *find_layout(kConfimp), values)) return false;
+    if (runtime::Status s = append_default_row(ctx, layout_of(Table::kConfimp), values); !s) {
+      // A lock not obtained has left ADD_REC's message on the status line.
+      if (s.code() != runtime::StatusCode::kLocked)
+        tell_write_failure(ctx, s, layout_of(Table::kConfimp).base,
+                           runtime::codepage::cp860("Não foi possível criar a configuração da impressora em "));
+      return false;
+    }
   } else if (trim(field_text(area, "NOMEREDE")) != ctx.NOMEREDE) {
     // The default printer of the system may have changed since the row was
     // written; the row follows it when it can be locked at once.
-    StatusLineWaitUi ui(ctx);
-    if (runtime::table::REC_LOCK(*ctx.engine, ui, 0.5)) {
-      (void)area.put("NOMEREDE", Value{ctx.NOMEREDE});
-      (void)area.unlock();
+    if (REC_LOCK(ctx, 0.5)) {
+      runtime::Status s = RowAccess::write(area, {"NOMEREDE"}, {Value{ctx.NOMEREDE}});
+      runtime::Status released = area.unlock();
+      if (s) s = released;
+      if (!s)
+        tell_not_saved(ctx, s, runtime::codepage::cp860("A impressora padrão não foi gravada na configuração."),
+                       {});
     }
   }
   ctx.STRING0 = MONTASTRG(ctx, trim(field_text(area, "SEQ0")));

@@ -3,6 +3,7 @@
 #include "common/diagnostics.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+#include "store/ROTIRUR.h"
 
 namespace zep {
 
@@ -10,11 +11,11 @@ int run_application(Context& ctx, const std::string& argument) {
   if (!argument.empty()) ctx.arguments.push_back(argument);
   CallFrame frame(ctx, "MAIN", __LINE__, __FILE__);
   if (!start_up(ctx, argument)) {
-    (void)ctx.engine->close_all();
+    close_all_tables(ctx);
     return 1;
   }
   menu_loop(ctx);
-  (void)ctx.engine->close_all();  // every table closed on the way out
+  close_all_tables(ctx);  // every table closed on the way out
   return ctx.exit_code;
 }
 

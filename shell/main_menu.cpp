@@ -15,6 +15,8 @@
 #include "runtime/terminal/colour.h"
 #include "shell/table_rows.h"
 #include "store/ROTIRUR.h"
+#include "store/report.h"
+#include "store/settings.h"
 #include "store/wait_ui.h"
 
 namespace zep {
@@ -27,9 +29,8 @@ using runtime::menu::MenuBar;
 using runtime::menu::MenuItem;
 using runtime::table::WorkArea;
 
-constexpr int kConfig = 42;
-constexpr int kDefine = 43;
-constexpr int kMessageSlot = 10;
+constexpr int kConfig = number(Table::kConfig);
+constexpr int kDefine = number(Table::kDefine);
 
 
 // The n-th entry (from 1) of an option list; the first for a value out of
@@ -53,7 +54,7 @@ MenuItem item(const char* caption, Key shortcut, const char* description, int co
   return MenuItem{.caption = cp860(caption), .shortcut = shortcut, .description = cp860(description), .code = code};
 }
 
-void not_available(Context& ctx) { MENS(ctx, 11, cp860(kNotYetAvailable)); }
+void not_available(Context& ctx) { MENS(ctx, MessageMode::kWaitKey, cp860(kNotYetAvailable)); }
 
 // Code 52: the text-printer file of the last print run.
 void reprint_text_file(Context& ctx) {
@@ -63,7 +64,7 @@ void reprint_text_file(Context& ctx) {
     not_available(ctx);
     return;
   }
-  AVISOSN(ctx, cp860("Selecione a impressora Nao DOS antes"), 0);
+  AVISOSN(ctx, cp860("Selecione a impressora Nao DOS antes"), DialogKind::kOk);
 }
 
 // The print choices of "&Selecao" (41 to 48): the choosers come with
@@ -75,25 +76,15 @@ std::string SELITEMIMP(Context& ctx, int) {
 
 // Writes the exit settings into the terminal's CONFIG row.
 void store_settings(Context& ctx) {
-  if (!ABERTURA(ctx, kConfig)) return;
+  if (!ABERTURA(ctx, Table::kConfig)) return;
   WorkArea& config = ctx.engine->area(kConfig);
   if (!config.used()) return;
   ctx.engine->select(kConfig);
   auto found = config.seek(Value{ctx.NUSU});
   if (!found || !*found) return;
-  StatusLineWaitUi ui(ctx);
-  if (!runtime::table::REC_LOCK(*ctx.engine, ui, 5)) return;
-  (void)config.put("ROTATIVID", Value{ctx.ROTATIVID});
-  (void)config.put("ULT_CPF", Value{ctx.ULT_CPF});
-  (void)config.put("DIRTRAB", Value{ctx.DIRTRAB});
-  (void)config.put("AQUEIMP", Value{static_cast<double>(ctx.AQUEIMP)});
-  (void)config.put("AQUEMOD", Value{static_cast<double>(ctx.AQUEMOD)});
-  (void)config.put("AQUEPAG", Value{static_cast<double>(ctx.AQUEPAG)});
-  (void)config.put("AQUECON", Value{static_cast<double>(ctx.AQUECON)});
-  (void)config.put("ATVQUAL", Value{static_cast<double>(ctx.ATVQUAL)});
-  if (runtime::Status s = config.unlock(); !s)
-    MENS(ctx, 0, cp860("Configuração não gravada: ") + runtime::codepage::from_utf8(s.message()));
+  store_row(ctx, config_exit_binding(), cp860("A configuração do terminal não foi gravada."));
 }
+
 
 }  // namespace
 
@@ -184,7 +175,7 @@ void dollar_rate(Context& ctx) {
   options.variable = &rate;
   options.width = 6;
   options.picture = "@z 9.9999";
-  (void)MENS(ctx, 14, cp860("Informe o valor para a conversao do dolar:"), options);
+  (void)MENS(ctx, MessageMode::kPrompt, cp860("Informe o valor para a conversao do dolar:"), options);
   const double* typed = std::get_if<double>(&rate);
   if (typed == nullptr || *typed <= 0) {
     ctx.NVALDOLAR = kept;
@@ -192,15 +183,11 @@ void dollar_rate(Context& ctx) {
   }
   // Four decimals, as VAL_DOLAR (N 8,4) holds it.
   ctx.NVALDOLAR = static_cast<double>(static_cast<long long>(*typed * 10000 + 0.5)) / 10000;
-  if (ABERTURA(ctx, kDefine)) {
+  if (ABERTURA(ctx, Table::kDefine)) {
     WorkArea& define = ctx.engine->area(kDefine);
     ctx.engine->select(kDefine);
-    StatusLineWaitUi ui(ctx);
-    if (define.used() && define.go_top().is_ok() && !define.eof() && runtime::table::REC_LOCK(*ctx.engine, ui, 5)) {
-      (void)define.put("VAL_DOLAR", Value{ctx.NVALDOLAR});
-      if (runtime::Status s = define.unlock(); !s)
-        MENS(ctx, 0, cp860("Valor do dólar não gravado: ") + runtime::codepage::from_utf8(s.message()));
-    }
+    if (define.used() && define.go_top().is_ok() && !define.eof())
+      store_row(ctx, dollar_binding(), cp860("O valor do dólar não foi gravado."));
   }
   char buf[32];
   std::snprintf(buf, sizeof buf, "%6.4f", ctx.NVALDOLAR);
@@ -209,19 +196,18 @@ void dollar_rate(Context& ctx) {
 
 void ROTSAIDA(Context& ctx, int code) {
   CallFrame frame(ctx, "ROTSAIDA", __LINE__, __FILE__);
-  if (code == 71 && AVISOSN(ctx, cp860(" Confirma saída do sistema"), 2) != 'S') return;
-  (void)ctx.engine->close_all();
+  if (code == 71 && AVISOSN(ctx, cp860(" Confirma saída do sistema"), DialogKind::kYesNo) != 'S') return;
+  close_all_tables(ctx);
   store_settings(ctx);
   if (code == 16) {
-    (void)ctx.engine->close_all();
-    MENS(ctx, 13, cp860("Encerrando..."));
+    close_all_tables(ctx);
+    MENS(ctx, MessageMode::kKeepOpen, cp860("Encerrando..."));
     ctx.console.flush();
     ctx.MOS_MENS = true;
-    (void)REORG(ctx, trim(ctx.ROTATIVID), 3);
-    FECHAJAN(ctx, kMessageSlot);
-    ctx.TAM_OLD = 0;
+    REORG(ctx, trim(ctx.ROTATIVID), 3);
+    close_message_window(ctx);
   }
-  (void)ctx.engine->close_all();
+  close_all_tables(ctx);
   ctx.ending = true;
 }
 
@@ -232,8 +218,8 @@ void MENUSELECT(Context& ctx, MenuBar& menu, const runtime::menu::Selection& cho
   const int tens = code / 10;
   ctx.NPOSMENU = tens > 2 ? tens - 1 : tens;
   if (code >= 21 && code <= 36) {
-    (void)ABERTURA(ctx, kDefine);
-    if (ABERTURA(ctx, kConfig) && ctx.engine->area(kConfig).used()) {
+    ABERTURA(ctx, Table::kDefine);
+    if (ABERTURA(ctx, Table::kConfig) && ctx.engine->area(kConfig).used()) {
       ctx.engine->select(kConfig);
       (void)ctx.engine->area(kConfig).seek(Value{ctx.NUSU});
     }

@@ -20,6 +20,11 @@
 #include "runtime/terminal/colour.h"
 #include "shell/table_rows.h"
 #include "store/ROTIRUR.h"
+#include "store/access.h"
+#include "store/binding.h"
+#include "store/report.h"
+#include "store/settings.h"
+#include "store/tables.h"
 #include "store/wait_ui.h"
 
 namespace zep {
@@ -29,13 +34,13 @@ using runtime::Value;
 using runtime::codepage::cp860;
 using runtime::table::WorkArea;
 
-constexpr int kCores = 56;
-constexpr int kConfig = 42;
-constexpr int kDefine = 43;
-constexpr int kConfimp = 57;
-constexpr int kDirar = 26;
-constexpr int kRegister = 9;
-constexpr int kProbeArea = 250;  // no table of the program is opened there
+std::string shown_path(const std::string& os) { return runtime::codepage::from_utf8(os); }
+
+constexpr int kCores = number(Table::kCores);
+constexpr int kConfig = number(Table::kConfig);
+constexpr int kDefine = number(Table::kDefine);
+constexpr int kConfimp = number(Table::kConfimp);
+constexpr int kDirar = number(Table::kDirar);
 
 
 // VAL: the number at the start of a text (after blanks); 0 when none.
@@ -77,7 +82,8 @@ void set_start_values(Context& ctx) {
   ctx.NT = 11;
   ctx.NTA = 1;
   ctx.NROLINHAS = 60;
-  ctx.TAM_OLD = ctx.NL_OLD = ctx.CONT_OLD = 0;
+  ctx.TAM_OLD = ctx.NL_OLD = 0;
+  ctx.CONT_OLD = WindowKind::kPlain;
   ctx.LRECUPERA = false;
   ctx.APELIDO.clear();
   ctx.REFAZ_IND = false;
@@ -110,35 +116,15 @@ bool definitions_folder_writable(Context& ctx) {
           MessageLines{cp860("A pasta de definições ") + ctx.ROTADEF + cp860(" não pode ser gravada."),
                        cp860("O programa guarda nela a configuração de cada terminal."),
                        cp860("Dê permissão de gravação à pasta ou indique outra em DIR2009.")},
-          0);
+          DialogKind::kOk);
   return false;
-}
-
-// Whether CONFIG failed to open because another workstation holds it.
-bool config_is_locked(Context& ctx) {
-  const auto file = existing_file(ctx.ARQDEF + "CONFIG.dbf");
-  if (!file) return false;
-  auto& engine = *ctx.engine;
-  const int previous = engine.selected();
-  engine.select(kProbeArea);
-  runtime::Status why;
-  const bool opened = runtime::table::NETUSE(engine, runtime::codepage::to_utf8(*file), false, 0, {}, &why);
-  (void)engine.area(kProbeArea).close();
-  engine.select(previous);
-  return !opened && why.code() == runtime::StatusCode::kLocked;
 }
 
 // Step 18's copy of the printer row into the workstation values.
 void load_printer_row(Context& ctx) {
   WorkArea& area = ctx.engine->area(kConfimp);
   if (!area.used() || area.eof()) return;
-  ctx.NROIMPR = static_cast<int>(field_number(area, "NROIMPR"));
-  ctx.LOCIMPR = field_text(area, "LOCIMPR");
-  ctx.NROLPT = static_cast<int>(field_number(area, "NROLPT"));
-  ctx.NROCOM = static_cast<int>(field_number(area, "NROCOM"));
-  ctx.SAIDAPR = field_text(area, "SAIDAPR");
-  ctx.NOMEIMP = field_text(area, "NOMEIMP");
-  ctx.NOMEREDE = trim(field_text(area, "NOMEREDE"));
+  load_row(ctx, printer_binding(), cp860("A configuração da impressora não pôde ser lida."));
 }
 
 // Writes ROTATIVID into the terminal's CONFIG row (record lock, 5 seconds).
@@ -148,10 +134,20 @@ void store_working_folder(Context& ctx) {
   ctx.engine->select(kConfig);
   auto found = config.seek(Value{ctx.NUSU});
   if (!found || !*found) return;
-  StatusLineWaitUi ui(ctx);
-  if (!runtime::table::REC_LOCK(*ctx.engine, ui, 5)) return;
-  (void)config.put("ROTATIVID", Value{ctx.ROTATIVID});
-  (void)config.unlock();
+  store_row(ctx, working_folder_binding(), cp860("A pasta de trabalho do terminal não foi gravada."));
+}
+
+// Writes text fields of the folder list's current record, which this
+// workstation has locked, and releases the lock. False, with the user told,
+// when a value does not fit or the write fails.
+bool write_folder_row(Context& ctx, WorkArea& list, const std::vector<std::string>& fields,
+                      const std::vector<Value>& values) {
+  runtime::Status s = RowAccess::write(list, fields, values);
+  runtime::Status released = list.unlock();
+  if (s) s = released;
+  if (s) return true;
+  tell_write_failure(ctx, s, shown_path(list.path()), cp860("Não foi possível gravar a lista de pastas "));
+  return false;
 }
 
 // Marks the current row of the folder list as the one in use: "N" on every
@@ -160,26 +156,26 @@ void store_working_folder(Context& ctx) {
 bool mark_folder_selected(Context& ctx) {
   WorkArea& list = ctx.engine->area(kDirar);
   ctx.engine->select(kDirar);
-  StatusLineWaitUi ui(ctx);
   const std::uint32_t chosen = list.recno();
-  (void)list.go_top();
+  if (!list.go_top()) return false;
   while (!list.eof()) {
-    if (list.recno() != chosen && trim(field_text(list, "SELEC")) == "S" &&
-        runtime::table::REC_LOCK(*ctx.engine, ui, 5)) {
-      (void)list.put("SELEC", Value{std::string("N")});
-      (void)list.unlock();
+    if (list.recno() != chosen && trim(field_text(list, "SELEC")) == "S" && REC_LOCK(ctx, 5) &&
+        !write_folder_row(ctx, list, {"SELEC"}, {Value{std::string("N")}})) {
+      return false;
     }
     if (!list.skip(1)) break;
   }
   if (!list.go_to(chosen)) return false;
-  if (!runtime::table::REC_LOCK(*ctx.engine, ui, 5)) return false;
-  (void)list.put("SELEC", Value{std::string("S")});
+  if (!REC_LOCK(ctx, 5)) return false;
   std::string folder = trim(field_text(list, "DIRETOR"));
+  std::vector<std::string> fields = {"SELEC"};
+  std::vector<Value> values = {Value{std::string("S")}};
   if (folder.empty()) {
     folder = definitions_folder_text(ctx);
-    (void)list.put("DIRETOR", Value{folder});
+    fields.emplace_back("DIRETOR");
+    values.emplace_back(folder);
   }
-  (void)list.unlock();
+  if (!write_folder_row(ctx, list, fields, values)) return false;
   ctx.ROTATIVID = folder;
   ctx.ROTA = folder;
   ctx.LOCARQ = BAR_DIR(folder);
@@ -193,25 +189,25 @@ void register_working_folder(Context& ctx) {
   if (!list.used()) return;
   const std::string folder = BAR_FORA(ctx.LOCARQ);
   ctx.engine->select(kDirar);
-  (void)list.go_top();
+  if (!list.go_top()) return;
   while (!list.eof()) {
     if (trim(field_text(list, "DIRETOR")) == folder) {
-      if (trim(field_text(list, "SELEC")) != "S") (void)mark_folder_selected(ctx);
+      if (trim(field_text(list, "SELEC")) != "S") mark_folder_selected(ctx);
       return;
     }
     if (!list.skip(1)) return;
   }
-  const auto* field = list.field_index("DIRETOR") >= 0 ? &list.fields()[list.field_index("DIRETOR")] : nullptr;
-  if (field != nullptr && folder.size() > field->length) {
-    MENS(ctx, 0, cp860("A pasta ") + folder + cp860(" não cabe na lista de diretórios (40 caracteres)."));
+  const FieldSpec* field = find_field(layout_of(Table::kDirar), "DIRETOR");
+  if (field != nullptr && folder.size() > static_cast<std::size_t>(field->length)) {
+    MENS(ctx, MessageMode::kStatusLine,
+         cp860("A pasta ") + folder + cp860(" não cabe na lista de diretórios (") + std::to_string(field->length) +
+             cp860(" caracteres)."));
     return;
   }
-  StatusLineWaitUi ui(ctx);
-  if (!runtime::table::ADD_REC(*ctx.engine, ui, 5)) return;
-  (void)list.put("DIRETOR", Value{folder});
-  (void)list.unlock();
+  if (!ADD_REC(ctx, 5)) return;
+  if (!write_folder_row(ctx, list, {"DIRETOR"}, {Value{folder}})) return;
   // The new row is the one in use: no other row keeps its "S".
-  (void)mark_folder_selected(ctx);
+  mark_folder_selected(ctx);
 }
 
 }  // namespace
@@ -243,55 +239,41 @@ std::string QUAL_USUR(Context& ctx) {
   options.variable = &number;
   options.width = 2;
   options.picture = "@z 99";
-  (void)MENS(ctx, 14, text, options);
+  (void)MENS(ctx, MessageMode::kPrompt, text, options);
   const double n = std::get_if<double>(&number) != nullptr ? std::get<double>(number) : 0;
   return two_digits(static_cast<long>(n));
 }
 
 void CRIACOR(Context& ctx) {
   CallFrame frame(ctx, "CRIACOR", __LINE__, __FILE__);
-  if (!ABERTURA(ctx, kCores)) return;
+  if (!ABERTURA(ctx, Table::kCores)) return;
   WorkArea& area = ctx.engine->area(kCores);
   if (!area.used()) return;
   ctx.engine->select(kCores);
   auto found = area.seek(Value{ctx.NUSU});
-  const bool have = (found && *found) || append_terminal_row(ctx, kCores);
-  if (have) {
-    int* numbers[] = {&ctx.COR_TEL1, &ctx.COR_TEL2,  &ctx.COR_TEL3,  &ctx.COR_MENS, &ctx.COR_PEGA,
-                      &ctx.COR_HELP, &ctx.COR_FERID, &ctx.COR_ESCOL, &ctx.COR_ENCHE};
-    const char* number_fields[] = {"COR_TEL1", "COR_TEL2",  "COR_TEL3",  "COR_MENS", "COR_PEGA",
-                                   "COR_HELP", "COR_FERID", "COR_ESCOL", "COR_ENCHE"};
-    for (int i = 0; i < 9; ++i) *numbers[i] = static_cast<int>(field_number(area, number_fields[i]));
-    std::string* pairs[] = {&ctx.COR_1_CLI, &ctx.COR_2_CLI,  &ctx.COR_INI,    &ctx.COR_SAY,
-                            &ctx.COR_GET,   &ctx.COR_CLI_HE, &ctx.COR_ESC_CL, &ctx.COR_ENCH_C};
-    const char* pair_fields[] = {"COR_1_CLI", "COR_2_CLI",  "COR_INI",    "COR_SAY",
-                                 "COR_GET",   "COR_CLI_HE", "COR_ESC_CL", "COR_ENCH_C"};
-    for (int i = 0; i < 8; ++i) *pairs[i] = trim(field_text(area, pair_fields[i]));
-  }
-  (void)area.close();
+  const bool have = (found && *found) || append_terminal_row(ctx, Table::kCores);
+  if (have) load_row(ctx, colours_binding(), cp860("As cores do terminal não puderam ser lidas."));
+  if (runtime::Status s = area.close(); !s)
+    tell_write_failure(ctx, s, shown_path(area.path()), cp860("Não foi possível gravar as cores do terminal em "));
 }
 
 bool CONFIGURA(Context& ctx, std::string_view terminal) {
   CallFrame frame(ctx, "CONFIGURA", __LINE__, __FILE__);
-  if (!ABERTURA(ctx, kConfig)) return false;
+  if (StoreStatus s = open_layout(ctx, layout_of(Table::kConfig), false); !s) {
+    if (s.held_elsewhere())
+      AVISOSN(ctx, cp860("Arquivo de configuraçao sendo usado no momento"), DialogKind::kOk);
+    else
+      tell_user(ctx, s);
+    return false;
+  }
   WorkArea& area = ctx.engine->area(kConfig);
   if (!area.used()) return false;
   ctx.engine->select(kConfig);
   auto found = area.seek(Value{std::string(terminal)});
   if (!found || !*found) {
-    if (!append_terminal_row(ctx, kConfig)) return true;  // the defaults stay
+    if (!append_terminal_row(ctx, Table::kConfig)) return true;  // the defaults stay
   }
-  ctx.ROTATIVID = field_text(area, "ROTATIVID");
-  ctx.DIRTRAB = field_text(area, "DIRTRAB");
-  ctx.AQUEIMP = static_cast<int>(field_number(area, "AQUEIMP"));
-  ctx.AQUEMOD = static_cast<int>(field_number(area, "AQUEMOD"));
-  ctx.AQUEPAG = static_cast<int>(field_number(area, "AQUEPAG"));
-  ctx.AQUECON = static_cast<int>(field_number(area, "AQUECON"));
-  ctx.ATVQUAL = static_cast<int>(field_number(area, "ATVQUAL"));
-  ctx.MOSIMP = field_text(area, "MOSIMP");
-  ctx.MOSTEL = field_text(area, "MOSTEL");
-  ctx.ULT_CPF = field_text(area, "ULT_CPF");
-  ctx.XDRIVE = field_text(area, "XDRIVE");
+  load_row(ctx, config_binding(), cp860("A configuração do terminal não pôde ser lida."));
   ctx.CPF = ctx.ULT_CPF;
   ctx.NOMECONTR = std::string(53, ' ');
   ctx.DIRDOIR = std::string(40, ' ');
@@ -302,7 +284,7 @@ void MOS_JAN(Context& ctx, std::string_view program) {
   const auto fill = runtime::terminal::parse_colour_pair(ctx.COR_ENCH_C).value_or(31);
   ctx.console.screen().fill(0, 0, 24, 79, ' ', fill);
   draw_title_screen(ctx);
-  DEFINEJAN(ctx, 2, ctx.COR_TEL1, ctx.COR_TEL2, ctx.COR_ENCHE, 19, 2, 23, 51, kPlain);
+  DEFINEJAN(ctx, 2, ctx.COR_TEL1, ctx.COR_TEL2, ctx.COR_ENCHE, 19, 2, 23, 51, WindowKind::kPlain);
   ABREJAN(ctx, 2);
   std::string name = std::string(program) + cp860(" Versão ") + ctx.VERSAO;
   name.resize(34, ' ');
@@ -345,6 +327,7 @@ void set_print_lists(Context& ctx) {
 
 bool start_up(Context& ctx, const std::string& argument) {
   INICIOSIS(ctx, argument);  // steps 1 to 6
+  const bool dir2009_missing = !trim(ctx.DIRDEF).empty() && !VERDIR(trim(ctx.DIRDEF));
   if (!definitions_folder_writable(ctx)) return false;
   CRIACOR(ctx);       // step 7
   ctx.ARQ_IMP = " ";  // step 8
@@ -353,29 +336,33 @@ bool start_up(Context& ctx, const std::string& argument) {
   ctx.NLIN = 1;
   ctx.DT_LC = ctx.clock.today();
   compose_colour_sets(ctx);
-  if (!CONFIGURA(ctx, ctx.NUSU)) {  // step 9
-    // A damaged or unreadable CONFIG has been reported by the opening, with
-    // the file and the remedy; only a table held elsewhere is told here.
-    if (config_is_locked(ctx)) AVISOSN(ctx, cp860("Arquivo de configuraçao sendo usado no momento"), 0);
-    return false;
-  }
-  if (ABERTURA(ctx, kDefine)) {  // step 10
+  if (!CONFIGURA(ctx, ctx.NUSU)) return false;  // step 9
+  if (ABERTURA(ctx, Table::kDefine)) {  // step 10
     WorkArea& define = ctx.engine->area(kDefine);
-    if (define.used() && define.go_top().is_ok() && !define.eof()) {
-      ctx.COMO_SAL = static_cast<int>(field_number(define, "COMO_SAL"));
-      ctx.TEMP_SAL = static_cast<int>(field_number(define, "TEMP_SAL"));
-      ctx.TEMP_DES = static_cast<int>(field_number(define, "TEMP_DES"));
-      ctx.NVALDOLAR = field_number(define, "VAL_DOLAR");
-    }
-    (void)define.close();
+    if (define.used() && define.go_top().is_ok() && !define.eof())
+      load_row(ctx, define_binding(), cp860("As definições gerais (DEFINE) não puderam ser lidas."));
+    if (runtime::Status s = define.close(); !s)
+      tell_write_failure(ctx, s, shown_path(define.path()), cp860("Não foi possível fechar o arquivo "));
   }
   ctx.CVALDOLAR = rate_text(ctx.NVALDOLAR);
   ctx.SO_MOS = 1;  // step 11
   ctx.MOS_MENS = true;
   ctx.TELA = 0;
   MOS_JAN(ctx, "ZEP2009");
-  if (!VERDIR(trim(ctx.ROTATIVID))) {  // step 12
-    AVISOSN(ctx, cp860("O diretório ") + trim(ctx.ROTATIVID) + cp860(" não encontrado.Assumido o atual."), 0);
+  // Step 5's note on a missing DIR2009 went to the status line before the
+  // start-up screen covered it; it is shown again where it can be read.
+  if (dir2009_missing) {
+    AVISOSN(ctx,
+            MessageLines{"<Dir> " + trim(ctx.DIRDEF) + cp860(" não encontrado."),
+                         cp860("Assumiremos o default: ") + ctx.ROTADEF},
+            DialogKind::kOk);
+  }
+  if (trim(ctx.ROTATIVID).empty()) {  // step 12: no folder stored (no row)
+    ctx.ROTATIVID = definitions_folder_text(ctx);
+    store_working_folder(ctx);
+  } else if (!VERDIR(trim(ctx.ROTATIVID))) {
+    AVISOSN(ctx, cp860("O diretório ") + trim(ctx.ROTATIVID) + cp860(" não encontrado.Assumido o atual."),
+            DialogKind::kOk);
     ctx.ROTATIVID = definitions_folder_text(ctx);
     store_working_folder(ctx);
   }
@@ -386,7 +373,10 @@ bool start_up(Context& ctx, const std::string& argument) {
   ctx.DIRORIG = ctx.LOCARQ;
   NTX(ctx);
   ctx.colour_set = ctx.CORNORM;
-  if (ctx.engine->area(kConfig).used()) (void)ctx.engine->area(kConfig).unlock();  // step 14
+  if (WorkArea& config = ctx.engine->area(kConfig); config.used()) {  // step 14
+    if (runtime::Status s = config.unlock(); !s)
+      tell_write_failure(ctx, s, shown_path(config.path()), cp860("Não foi possível gravar a configuração em "));
+  }
   ctx.MOS_MENS = true;
   ctx.SO_MOS = 1;
   ctx.colour_set = ctx.CORNORM;
@@ -394,7 +384,7 @@ bool start_up(Context& ctx, const std::string& argument) {
   ctx.NRO_VIAS = 1;
   ctx.NLIN = 1;
   ctx.REFAZ_IND = false;
-  (void)ABERTURA(ctx, 0);                 // step 15
+  ABERTURA(ctx, 0);                       // step 15
   register_working_folder(ctx);           // step 16
   ctx.ULTTECLA = ctx.console.last_key();  // step 17
   ctx.POSVER = ctx.POSHOR = ctx.OPCAO_1 = 1;
@@ -422,7 +412,7 @@ bool start_up(Context& ctx, const std::string& argument) {
   ctx.MES_INIC = 1;
   ctx.LIN_DIV1 = std::string(80, '_');
   ctx.LIN_DIV2 = std::string(135, '_');
-  (void)ABERTURA(ctx, kRegister);  // step 20
+  ABERTURA(ctx, Table::kZep909);  // step 20
   return true;
 }
 

@@ -47,7 +47,9 @@ void CRIACOR(Context& ctx);
 
 // Opens CONFIG, positions it on the terminal's row (appending the
 // new-terminal row when there is none) and copies the settings. False only
-// when CONFIG cannot be opened. Leaves CONFIG the current table.
+// when CONFIG cannot be opened: held by another workstation ("Arquivo de
+// configuraçao sendo usado no momento") or damaged or unreadable (the
+// store's dialog). Leaves CONFIG the current table.
 bool CONFIGURA(Context& ctx, std::string_view terminal);
 
 // The start-up screen: the background in COR_ENCH_C, the title screen in

@@ -39,6 +39,7 @@
 #include <string_view>
 
 #include "common/context.h"
+#include "store/tables.h"
 
 namespace zep {
 
@@ -91,6 +92,25 @@ void CORRECAO(Context& ctx);
 // match. The old file is replaced in one step only when the copy is complete;
 // on any failure it is left as it was and a dialog says why. True when done.
 bool CORRIGE(Context& ctx);
+
+// The named tables: ABERTURA(ctx, Table::kConfig) is ABERTURA(ctx, 42).
+bool ABERTURA(Context& ctx, Table table, bool exclusive = false);
+
+// The waits of shared use on this program's status line (the texts and
+// steps of runtime/table/net.h), on the current work area.
+// NETUSE: opens `file` (code page 860 path) in the current area under
+// APELIDO when it is set; false at once when another workstation holds it.
+bool NETUSE(Context& ctx, const std::string& file, bool exclusive, double seconds);
+// REC_LOCK: locks the current record, waiting up to `seconds`.
+bool REC_LOCK(Context& ctx, double seconds = 2);
+// FIL_LOCK: locks the current table; 0 waits for ever; nullopt waits 2 s.
+bool FIL_LOCK(Context& ctx, std::optional<double> seconds = std::nullopt);
+// ADD_REC: appends a blank record, left current and locked; 0 waits for ever.
+bool ADD_REC(Context& ctx, double seconds);
+
+// Closes every work area; a table whose last changes could not be written
+// is named to the user.
+void close_all_tables(Context& ctx);
 
 // Closes work areas 11 to 18, where the scratch tables are open.
 void FECHA_PROV(Context& ctx);

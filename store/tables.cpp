@@ -1,6 +1,7 @@
 #include "store/tables.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 
 namespace zep {
@@ -297,42 +298,42 @@ constexpr const char* kMsgZep9 = "Criando banco dos Contribuintes (ZEP9.DBF)";
 constexpr const char* kMsgFolders = "Criando o banco dos Diretórios (DIRETOR.DBF)";
 
 const TableLayout kLayouts[] = {
-    {1, 11, "ZEP109", false, kWorking, true, kMsgZep1, kZep109Fields, kZep109Index, {}},
-    {2, 12, "ZEP209", false, kWorking, true, kMsgZep2, kZep209Fields, kZep209Index, {}},
-    {3, 13, "ZEP309", false, kWorking, true, kMsgZep3, kZep309Fields, kZep309Index, {}},
-    {4, 14, "ZEP409", false, kWorking, true, kMsgZep4, kZep409Fields, kZep409Index, {}},
-    {5, 15, "ZEP509", false, kWorking, true, kMsgZep5, kZep509Fields, kZep509Index, {}},
-    {6, 16, "ZEP609", false, kWorking, true, kMsgZep6, kZep609Fields, kZep609Index, {}},
-    {9, 19, "ZEP909", false, kWorking, true, kMsgZep9, kZep909Fields, kZep909Index, {}},
+    {number(Table::kZep109), number(Table::kZep109) + 10, "ZEP109", false, kWorking, true, kMsgZep1, kZep109Fields, kZep109Index, {}},
+    {number(Table::kZep209), number(Table::kZep209) + 10, "ZEP209", false, kWorking, true, kMsgZep2, kZep209Fields, kZep209Index, {}},
+    {number(Table::kZep309), number(Table::kZep309) + 10, "ZEP309", false, kWorking, true, kMsgZep3, kZep309Fields, kZep309Index, {}},
+    {number(Table::kZep409), number(Table::kZep409) + 10, "ZEP409", false, kWorking, true, kMsgZep4, kZep409Fields, kZep409Index, {}},
+    {number(Table::kZep509), number(Table::kZep509) + 10, "ZEP509", false, kWorking, true, kMsgZep5, kZep509Fields, kZep509Index, {}},
+    {number(Table::kZep609), number(Table::kZep609) + 10, "ZEP609", false, kWorking, true, kMsgZep6, kZep609Fields, kZep609Index, {}},
+    {number(Table::kZep909), number(Table::kZep909) + 10, "ZEP909", false, kWorking, true, kMsgZep9, kZep909Fields, kZep909Index, {}},
 
-    {11, 0, "PRA_1", true, kTemporary, true, kMsgZep1, kZep109Fields, kPra1Index, {}},
-    {12, 0, "PRA_2", true, kTemporary, true, kMsgZep2, kZep209Fields, {}, {}},
-    {13, 0, "PRA_3", true, kTemporary, true, kMsgZep3, kZep309Fields, kPra3Index, {}},
-    {14, 0, "PRA_4", true, kTemporary, true, kMsgZep4, kZep409Fields, kPra4Index, {}},
-    {15, 0, "PRA_5", true, kTemporary, true, kMsgZep5, kZep509Fields, kPra5Index, {}},
-    {16, 0, "PRA_6", true, kTemporary, true, kMsgZep6, kZep609Fields, {}, {}},
+    {number(Table::kPra1), 0, "PRA_1", true, kTemporary, true, kMsgZep1, kZep109Fields, kPra1Index, {}},
+    {number(Table::kPra2), 0, "PRA_2", true, kTemporary, true, kMsgZep2, kZep209Fields, {}, {}},
+    {number(Table::kPra3), 0, "PRA_3", true, kTemporary, true, kMsgZep3, kZep309Fields, kPra3Index, {}},
+    {number(Table::kPra4), 0, "PRA_4", true, kTemporary, true, kMsgZep4, kZep409Fields, kPra4Index, {}},
+    {number(Table::kPra5), 0, "PRA_5", true, kTemporary, true, kMsgZep5, kZep509Fields, kPra5Index, {}},
+    {number(Table::kPra6), 0, "PRA_6", true, kTemporary, true, kMsgZep6, kZep609Fields, {}, {}},
 
-    {21, 0, "CODABENS", false, kDefinitions, false, "", kCodabensFields, kCodabensIndex, {}},
-    {22, 0, "AUXABENS", false, kDefinitions, true, "Criando o banco auxiliar de Bens ",
+    {number(Table::kCodabens), 0, "CODABENS", false, kDefinitions, false, "", kCodabensFields, kCodabensIndex, {}},
+    {number(Table::kAuxabens), 0, "AUXABENS", false, kDefinitions, true, "Criando o banco auxiliar de Bens ",
      kAuxabensFields, kAuxabensIndex, {}},
-    {23, 0, "AUXCAIXA", false, kDefinitions, true, "Criando o banco auxiliar do Caixa",
+    {number(Table::kAuxcaixa), 0, "AUXCAIXA", false, kDefinitions, true, "Criando o banco auxiliar do Caixa",
      kAuxcaixaFields, kAuxcaixaIndex, {}},
-    {26, 0, "DIRAR", true, kDefinitions, true, kMsgFolders, kFolderListFields, {},
+    {number(Table::kDirar), 0, "DIRAR", true, kDefinitions, true, kMsgFolders, kFolderListFields, {},
      {RowOccasion::kWhenEmpty, kDirarRow}},
-    {36, 0, "DIRET", true, kDefinitions, true, kMsgFolders, kFolderListFields, {},
+    {number(Table::kDiret), 0, "DIRET", true, kDefinitions, true, kMsgFolders, kFolderListFields, {},
      {RowOccasion::kWhenEmpty, kDiretRow}},
-    {41, 0, "PRINTS", false, kDefinitions, true, "", kPrintsFields, {}, {}},
-    {42, 0, "CONFIG", false, kDefinitions, true, "", kConfigFields, kConfigIndex,
+    {number(Table::kPrints), 0, "PRINTS", false, kDefinitions, true, "", kPrintsFields, {}, {}},
+    {number(Table::kConfig), 0, "CONFIG", false, kDefinitions, true, "", kConfigFields, kConfigIndex,
      {RowOccasion::kNewTerminal, kConfigRow}},
-    {43, 0, "DEFINE", false, kDefinitions, true, "", kDefineFields, {},
+    {number(Table::kDefine), 0, "DEFINE", false, kDefinitions, true, "", kDefineFields, {},
      {RowOccasion::kAtCreation, kDefineRow}},
-    {44, 0, "STATUS", false, kDefinitions, false, "", kStatusFields, kStatusIndex, {}},
-    {45, 0, "HELPATXT", false, kDefinitions, false, "", kHelpatxtFields, kHelpatxtIndex, {}},
-    {56, 0, "CORES", false, kDefinitions, true, "", kCoresFields, kCoresIndex,
+    {number(Table::kStatus), 0, "STATUS", false, kDefinitions, false, "", kStatusFields, kStatusIndex, {}},
+    {number(Table::kHelpatxt), 0, "HELPATXT", false, kDefinitions, false, "", kHelpatxtFields, kHelpatxtIndex, {}},
+    {number(Table::kCores), 0, "CORES", false, kDefinitions, true, "", kCoresFields, kCoresIndex,
      {RowOccasion::kNewTerminal, kCoresRow}},
-    {57, 0, "CONFIMP", false, kDefinitions, true, "", kConfimpFields, kConfimpIndex,
+    {number(Table::kConfimp), 0, "CONFIMP", false, kDefinitions, true, "", kConfimpFields, kConfimpIndex,
      {RowOccasion::kNewTerminal, kConfimpRow}},
-    {60, 0, "TABPAIS", false, kDefinitions, false, "", kTabpaisFields, kTabpaisIndex, {}},
+    {number(Table::kTabpais), 0, "TABPAIS", false, kDefinitions, false, "", kTabpaisFields, kTabpaisIndex, {}},
 };
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -398,6 +399,27 @@ bool date_fits(std::string_view text) {
 }  // namespace
 
 std::span<const TableLayout> all_table_layouts() { return kLayouts; }
+
+const TableLayout& layout_of(Table table) {
+  const TableLayout* layout = find_layout(number(table));
+  assert(layout != nullptr && layout->number == number(table));
+  return *layout;
+}
+
+std::vector<const TableLayout*> declaration_layouts() {
+  std::vector<const TableLayout*> out;
+  for (const TableLayout& t : kLayouts)
+    if (t.folder == TableFolder::kWorking) out.push_back(&t);
+  return out;
+}
+
+std::vector<std::string> reorganised_definition_tables() {
+  auto base = [](Table t) { return std::string(layout_of(t).base); };
+  // CODDIVI, BANCOS, DESPESA and PROF are tables of earlier versions.
+  return {base(Table::kAuxabens), base(Table::kAuxcaixa), base(Table::kCodabens), "CODDIVI",
+          "BANCOS",               base(Table::kCores),    "DESPESA",              "PROF",
+          base(Table::kConfimp),  base(Table::kConfig),   base(Table::kHelpatxt)};
+}
 
 const TableLayout* find_layout(int number) {
   for (const TableLayout& t : kLayouts) {
@@ -468,19 +490,35 @@ bool value_fits(const FieldSpec& field, std::string_view text) {
   }
 }
 
+namespace {
+
+std::string default_text(const DefaultValue& v, const RowContext& context) {
+  switch (v.source) {
+    case DefaultSource::kText: return v.text;
+    case DefaultSource::kTerminal: return context.terminal;
+    case DefaultSource::kDefinitionsFolder: return context.definitions_folder;
+    case DefaultSource::kDir2009: return context.dir2009;
+    case DefaultSource::kToday: return context.today;
+    case DefaultSource::kDefaultPrinter: return context.default_printer;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string default_row_misfit(const TableLayout& layout, const RowContext& context) {
+  for (const DefaultValue& v : layout.default_row.values) {
+    const FieldSpec* field = find_field(layout, v.field);
+    if (field == nullptr || !value_fits(*field, default_text(v, context))) return v.field;
+  }
+  return {};
+}
+
 Result<std::vector<std::pair<std::string, std::string>>> resolve_default_row(
     const TableLayout& layout, const RowContext& context) {
   std::vector<std::pair<std::string, std::string>> row;
   for (const DefaultValue& v : layout.default_row.values) {
-    std::string text;
-    switch (v.source) {
-      case DefaultSource::kText: text = v.text; break;
-      case DefaultSource::kTerminal: text = context.terminal; break;
-      case DefaultSource::kDefinitionsFolder: text = context.definitions_folder; break;
-      case DefaultSource::kDir2009: text = context.dir2009; break;
-      case DefaultSource::kToday: text = context.today; break;
-      case DefaultSource::kDefaultPrinter: text = context.default_printer; break;
-    }
+    std::string text = default_text(v, context);
     const FieldSpec* field = find_field(layout, v.field);
     if (field == nullptr) {
       return Status::invalid(std::string(layout.base) + ": no field " + v.field);

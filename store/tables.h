@@ -51,6 +51,41 @@
 
 namespace zep {
 
+// Every table by name; the value is its table number, which is also the work
+// area it is opened in. These names are the only place the numbers are
+// written; everything else about a table comes from its layout.
+enum class Table : int {
+  kZep109 = 1,  // main record of a declaration
+  kZep209 = 2,  // properties
+  kZep309 = 3,  // assets
+  kZep409 = 4,  // debts
+  kZep509 = 5,  // cash book
+  kZep609 = 6,  // notes
+  kZep909 = 9,  // taxpayer register, one row per CPF
+  kPra1 = 11,   // scratch copies of ZEP109 ... ZEP609 in the temporary folder
+  kPra2 = 12,
+  kPra3 = 13,
+  kPra4 = 14,
+  kPra5 = 15,
+  kPra6 = 16,
+  kCodabens = 21,  // asset codes (installation)
+  kAuxabens = 22,  // asset descriptions typed before
+  kAuxcaixa = 23,  // cash-book descriptions typed before
+  kDirar = 26,     // the terminal's list of working folders
+  kDiret = 36,     // the terminal's list of income-tax program folders
+  kPrints = 41,    // printer models
+  kConfig = 42,    // one row of settings per terminal
+  kDefine = 43,    // the installation's single row: save mode, dollar rate
+  kStatus = 44,    // declaration statuses (installation)
+  kHelpatxt = 45,  // help texts with their memo file (installation)
+  kCores = 56,     // one row of colours per terminal
+  kConfimp = 57,   // one printer row per terminal
+  kTabpais = 60,   // countries (installation)
+};
+
+// The table number of a named table.
+constexpr int number(Table table) { return static_cast<int>(table); }
+
 enum class TableFolder {
   kWorking,      // the working folder (LOCARQ): declaration tables
   kDefinitions,  // the definitions folder (ARQDEF): settings and look-ups
@@ -121,6 +156,19 @@ struct TableLayout {
 // Every layout, declaration tables first.
 std::span<const TableLayout> all_table_layouts();
 
+// The layout of a named table (every name has one).
+const TableLayout& layout_of(Table table);
+
+// The declaration tables of a working folder, ZEP109 ... ZEP609 then the
+// register ZEP909, in the order the reorganisation takes them.
+std::vector<const TableLayout*> declaration_layouts();
+
+// The base names of the definitions folder's tables the full reorganisation
+// packs, in its order. Some came with earlier versions and have no layout
+// here (CODDIVI, BANCOS, DESPESA, PROF); the list stops at the first table a
+// folder does not hold.
+std::vector<std::string> reorganised_definition_tables();
+
 // The layout opened under `number`: the table whose own number it is, or
 // else the table of which it is the second copy (19: ZEP909). nullptr when
 // no table has that number.
@@ -167,5 +215,10 @@ struct RowContext {
 // table, the field and its width, when a value does not fit its field.
 runtime::Result<std::vector<std::pair<std::string, std::string>>> resolve_default_row(
     const TableLayout& layout, const RowContext& context);
+
+// The first field of the layout's default row whose value does not fit it
+// with these values ("ROTADOANO" for a long definitions folder); "" when all
+// fit.
+std::string default_row_misfit(const TableLayout& layout, const RowContext& context);
 
 }  // namespace zep

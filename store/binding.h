@@ -1,0 +1,246 @@
+#pragma once
+// Rows and variables by declaration: a RowBinding ties fields of one table's
+// layout to members of a struct (or of a struct's groups), and loads the
+// current record into the members or stores the members into it.
+//
+//   struct Printing { int AQUEIMP = 1; std::string MOSIMP = "S"; ... };
+//   const RowBinding<Context> kConfigRow(Table::kConfig, {
+//       {"AQUEIMP", &Context::printing, &Printing::AQUEIMP},
+//       {"ULT_CPF", &Context::declaration, &Declaration::ULT_CPF},
+//       {"ROTATIVID", &Context::folders, &Folders::ROTATIVID, TextLoad::kTrimmed},
+//   });
+//   if (Status s = kConfigRow.load(area, ctx); !s) ...        // record -> members
+//   if (Status s = kConfigRow.store(ctx, area); !s) ...       // members -> record
+//
+// Member types and the field types they take:
+//   std::string     C (code page 860; as stored, padded to the field, or trimmed)
+//   int, double     N (an int takes the value rounded to a whole number)
+//   bool            L
+//   runtime::Date   D
+//   one cell of a table of texts, formatted with a picture: N (the monthly
+//                   REND_RURAL, 12 months x receipts and expenses, as
+//                   "@E 999,999,999.99" texts; see monthly_amounts)
+//
+// load reads every bound field of the current record first and changes the
+// members only when all were read, so a failure leaves them as they were.
+// store checks every value against the field the table holds (text length,
+// a number's width with the field's decimals, a text amount that does not
+// read as a number) before writing anything: a value that does not fit is
+// refused with kInvalid naming the field, never cut or written as asterisks.
+// The caller holds the record lock (REC_LOCK, ADD_REC) for store and
+// commits or unlocks after it.
+//
+// Failure messages are for the diagnostics list and zepdb (English, naming
+// the table, the field and the value); what the user reads is the caller's
+// Portuguese text.
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/base/date.h"
+#include "runtime/base/status.h"
+#include "runtime/base/value.h"
+#include "store/tables.h"
+
+namespace runtime::table {
+class WorkArea;
+}
+
+namespace zep {
+
+// How a text member takes a C field on loading.
+enum class TextLoad {
+  kAsStored,  // padded with blanks to the field's width, as the record holds it
+  kTrimmed,   // without leading and trailing blanks
+};
+
+// A table of texts holding amounts formatted with `picture` (REND_RURAL).
+template <std::size_t Rows, std::size_t Columns>
+using AmountTable = std::array<std::array<std::string, Columns>, Rows>;
+
+namespace binding_detail {
+
+// Member <-> Value conversions; a Value of another kind fails with kInvalid.
+runtime::Value to_value(const std::string& v);
+runtime::Value to_value(int v);
+runtime::Value to_value(double v);
+runtime::Value to_value(bool v);
+runtime::Value to_value(const runtime::Date& v);
+runtime::Status from_value(const runtime::Value& v, std::string& out, TextLoad text);
+runtime::Status from_value(const runtime::Value& v, int& out, TextLoad);
+runtime::Status from_value(const runtime::Value& v, double& out, TextLoad);
+runtime::Status from_value(const runtime::Value& v, bool& out, TextLoad);
+runtime::Status from_value(const runtime::Value& v, runtime::Date& out, TextLoad);
+// A formatted amount ("1.234,56") read back as a number: "." separators
+// dropped, "," as the decimal point, blank as 0. kInvalid when it is not one.
+runtime::Status amount_value(const std::string& text, runtime::Value& out);
+std::string amount_text(const runtime::Value& v, const char* picture);
+
+}  // namespace binding_detail
+
+// One field tied to one place in an S.
+template <class S>
+class FieldBinding {
+ public:
+  // A member of S: {"I4_01", &Declaration::I4_01}.
+  template <class T>
+  FieldBinding(std::string field, T S::*member, TextLoad text = TextLoad::kAsStored)
+      : field_(std::move(field)) {
+    get_ = [member](const S& s) { return binding_detail::to_value(s.*member); };
+    set_ = [member, text](S& s, const runtime::Value& v) { return binding_detail::from_value(v, s.*member, text); };
+  }
+  // A member of a group of S: {"AQUEIMP", &Context::printing, &Printing::AQUEIMP}.
+  template <class G, class T>
+  FieldBinding(std::string field, G S::*group, T G::*member, TextLoad text = TextLoad::kAsStored)
+      : field_(std::move(field)) {
+    get_ = [group, member](const S& s) { return binding_detail::to_value(s.*group.*member); };
+    set_ = [group, member, text](S& s, const runtime::Value& v) {
+      return binding_detail::from_value(v, s.*group.*member, text);
+    };
+  }
+  // One cell of a table of formatted amounts: (s.*table)[row][column].
+  template <std::size_t R, std::size_t C>
+  FieldBinding(std::string field, AmountTable<R, C> S::*table, std::size_t row, std::size_t column,
+               const char* picture)
+      : field_(std::move(field)) {
+    get_ = [table, row, column](const S& s) {
+      runtime::Value v;
+      if (runtime::Status st = binding_detail::amount_value((s.*table).at(row).at(column), v); !st) return v;
+      return v;
+    };
+    set_ = [table, row, column, picture](S& s, const runtime::Value& v) {
+      if (!runtime::is_number(v)) return runtime::Status::invalid("not a number");
+      (s.*table).at(row).at(column) = binding_detail::amount_text(v, picture);
+      return runtime::Status::ok();
+    };
+    check_ = [table, row, column](const S& s) {
+      runtime::Value v;
+      return binding_detail::amount_value((s.*table).at(row).at(column), v);
+    };
+  }
+
+  const std::string& field() const { return field_; }
+  // The member's value as the field would take it.
+  runtime::Value get(const S& s) const { return get_(s); }
+  // Whether the member holds a value at all (a text amount that reads as a
+  // number); OK for the other kinds.
+  runtime::Status readable(const S& s) const { return check_ ? check_(s) : runtime::Status::ok(); }
+  runtime::Status set(S& s, const runtime::Value& v) const { return set_(s, v); }
+
+ private:
+  std::string field_;
+  std::function<runtime::Value(const S&)> get_;
+  std::function<runtime::Status(S&, const runtime::Value&)> set_;
+  std::function<runtime::Status(const S&)> check_;
+};
+
+// The non-template half of RowBinding: reading and writing the record.
+class RowAccess {
+ public:
+  // Reads `fields` of the current record, in order; fails naming the table
+  // and the field when the table lacks one or a read fails.
+  static runtime::Result<std::vector<runtime::Value>> read(runtime::table::WorkArea& area,
+                                                           const std::vector<std::string>& fields);
+  // Checks every value against the table's field, then writes them all; a
+  // value that does not fit fails with kInvalid before anything is written.
+  static runtime::Status write(runtime::table::WorkArea& area, const std::vector<std::string>& fields,
+                               const std::vector<runtime::Value>& values);
+  // Whether `value` fits the layout's field `field`; kInvalid naming both
+  // when not.
+  static runtime::Status fits(const TableLayout& layout, const std::string& field, const runtime::Value& value);
+};
+
+// The bound fields of one table.
+template <class S>
+class RowBinding {
+ public:
+  // REQUIRES: every field is one of the layout's (checked by tests through
+  // check()).
+  RowBinding(Table table, std::initializer_list<FieldBinding<S>> fields) : RowBinding(table, std::vector(fields)) {}
+  RowBinding(Table table, std::vector<FieldBinding<S>> fields) : table_(table), fields_(std::move(fields)) {
+    for (const auto& f : fields_) names_.push_back(f.field());
+  }
+
+  Table table() const { return table_; }
+  const TableLayout& layout() const { return layout_of(table_); }
+  const std::vector<FieldBinding<S>>& fields() const { return fields_; }
+
+  // The current record into the members; nothing changes on failure.
+  runtime::Status load(runtime::table::WorkArea& area, S& s) const {
+    auto values = RowAccess::read(area, names_);
+    if (!values) return values.status();
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+      if (runtime::Status st = fields_[i].set(s, (*values)[i]); !st) return invalid(i, st);
+    return runtime::Status::ok();
+  }
+  // The members into the current record; nothing is written unless every
+  // value fits.
+  runtime::Status store(const S& s, runtime::table::WorkArea& area) const {
+    std::vector<runtime::Value> values;
+    values.reserve(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      if (runtime::Status st = fields_[i].readable(s); !st) return invalid(i, st);
+      values.push_back(fields_[i].get(s));
+    }
+    return RowAccess::write(area, names_, values);
+  }
+  // Whether every member's value fits its field of the layout.
+  runtime::Status fits(const S& s) const {
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      if (runtime::Status st = fields_[i].readable(s); !st) return invalid(i, st);
+      if (runtime::Status st = RowAccess::fits(layout(), names_[i], fields_[i].get(s)); !st) return st;
+    }
+    return runtime::Status::ok();
+  }
+  // The first bound field whose member does not fit its field of the
+  // layout; "" when all fit.
+  std::string misfit(const S& s) const {
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      if (!fields_[i].readable(s) || !RowAccess::fits(layout(), names_[i], fields_[i].get(s))) return names_[i];
+    }
+    return {};
+  }
+  // Every bound field is a field of the layout and is bound once.
+  runtime::Status check() const {
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      const FieldSpec* spec = find_field(layout(), names_[i]);
+      if (spec == nullptr) return runtime::Status::invalid(std::string(layout().base) + ": no field " + names_[i]);
+      for (std::size_t j = 0; j < i; ++j)
+        if (find_field(layout(), names_[j]) == spec)
+          return runtime::Status::invalid(std::string(layout().base) + ": " + names_[i] + " bound twice");
+    }
+    return runtime::Status::ok();
+  }
+
+ private:
+  runtime::Status invalid(std::size_t i, const runtime::Status& why) const {
+    return runtime::Status::invalid(std::string(layout().base) + "." + names_[i] + ": " + why.message());
+  }
+
+  Table table_;
+  std::vector<FieldBinding<S>> fields_;
+  std::vector<std::string> names_;
+};
+
+// The 24 bindings of a monthly table of amounts: fields prefix + "01" +
+// suffixes[0], prefix + "01" + suffixes[1], ... prefix + "12" + suffixes[1]
+// ("I3_", {"OR", "OD"} gives I3_01OR, I3_01OD, ..., I3_12OD), row = month.
+template <class S>
+std::vector<FieldBinding<S>> monthly_amounts(AmountTable<12, 2> S::*table, std::string_view prefix,
+                                             const std::array<std::string_view, 2>& suffixes, const char* picture) {
+  std::vector<FieldBinding<S>> out;
+  for (std::size_t month = 0; month < 12; ++month) {
+    const std::string mm = std::string(month < 9 ? "0" : "") + std::to_string(month + 1);
+    for (std::size_t column = 0; column < 2; ++column)
+      out.emplace_back(std::string(prefix) + mm + std::string(suffixes[column]), table, month, column, picture);
+  }
+  return out;
+}
+
+}  // namespace zep

@@ -8,6 +8,7 @@
 // in stored order (the order that numbers the properties 1, 2, 3 ...), and
 // leaves the list's current record and filter as it found them.
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -66,6 +67,30 @@ class MemoryLists final : public DeclarationLists {
   runtime::Status each_property(const std::function<void(const Property&)>& visit) const override;
   runtime::Status each_cash_entry(const std::function<void(const CashEntry&)>& visit) const override;
   runtime::Status each_debt(const std::function<void(const Debt&)>& visit) const override;
+};
+
+// Another source's lists read once and kept in memory until a list changes:
+// what the pages recompute from on every field they leave, so that only a
+// list just edited is read again from its scratch table. The source outlives
+// this object. The list editors call changed() after writing a record.
+class CachedLists final : public DeclarationLists {
+ public:
+  enum class List { kProperties, kCashBook, kDebts };
+
+  explicit CachedLists(const DeclarationLists& source) : source_(source) {}
+  // The list is read again from the source at its next walk.
+  void changed(List list) { stale_[static_cast<std::size_t>(list)] = true; }
+  void changed_all() { stale_ = {true, true, true}; }
+
+  // A walk that cannot read its list fails and leaves it to be read again.
+  runtime::Status each_property(const std::function<void(const Property&)>& visit) const override;
+  runtime::Status each_cash_entry(const std::function<void(const CashEntry&)>& visit) const override;
+  runtime::Status each_debt(const std::function<void(const Debt&)>& visit) const override;
+
+ private:
+  const DeclarationLists& source_;
+  mutable MemoryLists copy_;
+  mutable std::array<bool, 3> stale_{true, true, true};
 };
 
 }  // namespace zep::compute

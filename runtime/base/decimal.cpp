@@ -1,7 +1,7 @@
 #include "runtime/base/decimal.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace runtime {
@@ -154,7 +154,9 @@ Decimal Decimal::from_double(double value) {
   if (!std::isfinite(value)) return Decimal();
   // 15 significant digits: "d.dddddddddddddde+XX".
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+  const std::to_chars_result r =
+      std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
+  *r.ptr = '\0';
   std::string mantissa(1, buf[0]);
   mantissa.append(buf + 2, 14);
   const int point = std::atoi(buf + 17) + 1;  // integer digits in the mantissa

@@ -10,18 +10,6 @@
 namespace runtime::picture {
 namespace {
 
-// Adds one to a string of decimal digits, growing it on a carry out.
-void increment(std::string& digits) {
-  for (std::size_t i = digits.size(); i-- > 0;) {
-    if (digits[i] != '9') {
-      ++digits[i];
-      return;
-    }
-    digits[i] = '0';
-  }
-  digits.insert(digits.begin(), '1');
-}
-
 std::string format_text(const std::string& value, const Picture& p) {
   std::string s = p.upper ? codepage::upper(value) : value;
   if (!p.tmpl.empty()) {
@@ -85,39 +73,9 @@ Picture Picture::parse(std::string_view text) {
 }
 
 DecimalText decimal_text(double value, int decimals) {
-  DecimalText out;
-  if (!std::isfinite(value)) return out;
-  if (decimals < 0) decimals = 0;
-  // 15 significant digits: "d.dddddddddddddde+XX".
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-  std::string mantissa;
-  mantissa += buf[0];
-  mantissa.append(buf + 2, 14);
-  int exponent = std::atoi(buf + 17);
-  int point = exponent + 1;  // integer digits in the mantissa
-  std::string int_part, frac_part;
-  if (point <= 0) {
-    frac_part = std::string(static_cast<std::size_t>(-point), '0') + mantissa;
-  } else if (point >= static_cast<int>(mantissa.size())) {
-    int_part = mantissa + std::string(static_cast<std::size_t>(point) - mantissa.size(), '0');
-  } else {
-    int_part = mantissa.substr(0, static_cast<std::size_t>(point));
-    frac_part = mantissa.substr(static_cast<std::size_t>(point));
-  }
-  if (frac_part.size() < static_cast<std::size_t>(decimals) + 1)
-    frac_part.resize(static_cast<std::size_t>(decimals) + 1, '0');
-  bool round_up = frac_part[static_cast<std::size_t>(decimals)] >= '5';
-  std::string digits = int_part + frac_part.substr(0, static_cast<std::size_t>(decimals));
-  if (round_up) increment(digits);
-  std::size_t int_len = digits.size() - static_cast<std::size_t>(decimals);
-  out.int_digits = digits.substr(0, int_len);
-  out.frac_digits = digits.substr(int_len);
-  std::size_t nz = out.int_digits.find_first_not_of('0');
-  out.int_digits = nz == std::string::npos ? "0" : out.int_digits.substr(nz);
-  bool zero = out.int_digits == "0" && out.frac_digits.find_first_not_of('0') == std::string::npos;
-  out.negative = value < 0 && !zero;
-  return out;
+  if (!std::isfinite(value)) return {};
+  const Decimal::Digits d = Decimal::from_double(value).digits(decimals);
+  return {d.negative, d.int_digits, d.frac_digits};
 }
 
 double round_to(double value, int decimals) {
@@ -127,13 +85,21 @@ double round_to(double value, int decimals) {
   return std::strtod(text.c_str(), nullptr);
 }
 
-std::string format_number(double value, const Picture& p, const Options& o) {
-  const std::string t = number_template(p, o);
+namespace {
+
+// Decimals of a number's template: the slots after its point.
+int template_decimals(const std::string& t) {
   const std::size_t point = t.find('.');
   int decimals = 0;
   if (point != std::string::npos)
     for (std::size_t i = point + 1; i < t.size(); ++i) decimals += is_number_slot(t[i]);
-  DecimalText d = decimal_text(value, decimals);
+  return decimals;
+}
+
+// The digits of a number already rounded to the template's decimals, placed
+// in the template t.
+std::string place_number(const DecimalText& d, const Picture& p, const std::string& t) {
+  const std::size_t point = t.find('.');
   const std::string overflow(t.size(), '*');
   if (d.int_digits.empty()) return overflow;
   bool zero = d.int_digits == "0" && d.frac_digits.find_first_not_of('0') == std::string::npos;
@@ -177,6 +143,13 @@ std::string format_number(double value, const Picture& p, const Options& o) {
   return out;
 }
 
+}  // namespace
+
+std::string format_number(double value, const Picture& p, const Options& o) {
+  const std::string t = number_template(p, o);
+  return place_number(decimal_text(value, template_decimals(t)), p, t);
+}
+
 std::string format(const Value& value, const Picture& picture, const Options& options) {
   if (const auto* s = std::get_if<std::string>(&value)) return format_text(*s, picture);
   if (const auto* n = std::get_if<double>(&value)) return format_number(*n, picture, options);
@@ -186,6 +159,26 @@ std::string format(const Value& value, const Picture& picture, const Options& op
 
 std::string format(const Value& value, std::string_view picture, const Options& options) {
   return format(value, Picture::parse(picture), options);
+}
+
+std::string format(const Decimal& value, const Picture& picture, const Options& options) {
+  const std::string t = number_template(picture, options);
+  const Decimal::Digits d = value.digits(template_decimals(t));
+  return place_number({d.negative, d.int_digits, d.frac_digits}, picture, t);
+}
+
+std::string format(const Decimal& value, std::string_view picture, const Options& options) {
+  return format(value, Picture::parse(picture), options);
+}
+
+std::optional<Decimal> read_number(std::string_view shown, const Picture& picture) {
+  std::string plain;
+  for (char c : shown) {
+    if (picture.e ? c == '.' : c == ',') continue;  // thousands separators
+    plain += picture.e && c == ',' ? '.' : c;
+  }
+  if (plain.find_first_not_of(' ') == std::string::npos) return Decimal();  // a blank (Z) field
+  return Decimal::parse(plain);
 }
 
 }  // namespace runtime::picture

@@ -33,6 +33,9 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+
+#include "runtime/base/decimal.h"
 #include "runtime/base/value.h"
 
 namespace runtime::picture {
@@ -67,6 +70,17 @@ struct Options {
 // slashes for the empty date); logicals T/F (Y/N with a Y template or function).
 std::string format(const Value& value, const Picture& picture, const Options& options = {});
 std::string format(const Value& value, std::string_view picture, const Options& options = {});
+
+// An exact amount as the picture shows it: rounded half away from zero to
+// the template's decimals, asterisks when it does not fit, as for a double.
+std::string format(const Decimal& value, const Picture& picture, const Options& options = {});
+std::string format(const Decimal& value, std::string_view picture, const Options& options = {});
+
+// The amount a number shown with `picture` stands for: thousands separators
+// dropped, the decimal comma of E read as the point ("1.234,50" is 1234.5),
+// an all-blank text is 0. nullopt for a text that is not a number, above all
+// the asterisks of a value too wide for its picture, which stand for no value.
+std::optional<Decimal> read_number(std::string_view shown, const Picture& picture);
 
 // A number rounded half away from zero to some decimals, judged on its
 // 15-significant-digit decimal form (so round_to(2.675, 2) is 2.68).

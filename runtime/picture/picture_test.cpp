@@ -171,5 +171,50 @@ TEST(PictureRound, DecimalTextOfLargeAndOddValues) {
   EXPECT_EQ(format(std::numeric_limits<double>::infinity(), "999.99"), "******");
 }
 
+TEST(PictureFormat, ExactAmounts) {
+  struct Case {
+    const char* value;
+    const char* picture;
+    const char* shown;
+  } cases[] = {
+      {"21.551", "@E 999,999,999.99", "         21,55"},
+      {"-30000", "@E 999,999,999.99", "    -30.000,00"},
+      {"999999999.99", "@E 999,999,999.99", "999.999.999,99"},
+      {"1000000000", "@E 999,999,999.99", "**************"},  // too wide: asterisks
+      {"999999999.995", "@E 999,999,999.99", "**************"},
+      {"3.5", "@E 99,999,999,999.9999", "             3,5000"},
+      {"16", "@E 99,999,999,999", "            16"},
+      {"0", "@Z 999.99", "      "},
+      {"2.675", "999.99", "  2.68"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(format(*Decimal::parse(c.value), c.picture), c.shown) << c.value << " " << c.picture;
+}
+
+TEST(PictureRead, ShownAmountsReadBackAndAsterisksDoNot) {
+  const Picture e = Picture::parse("@E 999,999,999.99");
+  struct Case {
+    const char* shown;
+    const char* value;  // nullptr: no value
+  } cases[] = {
+      {"999.999.999,99", "999999999.99"},
+      {"    -30.000,00", "-30000"},
+      {"         21,55", "21.55"},
+      {"              ", "0"},
+      {"**************", nullptr},
+      {"   12,3x", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Decimal> d = read_number(c.shown, e);
+    if (c.value == nullptr) {
+      EXPECT_FALSE(d) << c.shown;
+    } else {
+      ASSERT_TRUE(d) << c.shown;
+      EXPECT_EQ(*d, *Decimal::parse(c.value)) << c.shown;
+    }
+  }
+  EXPECT_EQ(read_number("1,234.50", Picture::parse("999,999.99")), Decimal::parse("1234.5"));
+}
+
 }  // namespace
 }  // namespace runtime::picture

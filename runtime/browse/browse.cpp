@@ -99,7 +99,8 @@ int Browse::widest(int column) {
       o.width = f.length;
       o.decimals = f.decimals;
       width = static_cast<int>(picture::format(blank_of(f), p, o).size());
-      if (p.scroll > 0) width = std::min(width, p.scroll);
+      // "@S n" over a shorter text shows the text's own width.
+      if (p.scroll > 0) width = std::min(p.scroll, f.type == table::FieldType::kChar ? int{f.length} : width);
     } else if (c.display) {
       width = p.scroll > 0 ? p.scroll : static_cast<int>(picture::format(c.display(area_), p, options_.picture).size());
     }
@@ -480,6 +481,7 @@ void Browse::delete_row() {
     report(s);
     return;
   }
+  if (options_.deleted) options_.deleted();
   if (next != rec) settle(next, cursor_);
   else if (prev != rec) settle(prev, cursor_ - 1);
   else settle(0, 0);

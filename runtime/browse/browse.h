@@ -120,6 +120,8 @@ struct Options {
   std::function<bool(WorkArea&)> append{};
   // After a cell was written (the area stands on the record).
   std::function<void(int column, const Value& value)> changed{};
+  // After a record was deleted.
+  std::function<void()> deleted{};
   // A write, a creation or a deletion failed (after `lock` or `append` said
   // why themselves, with Status::ok()).
   std::function<void(const Status&)> failed{};

@@ -193,6 +193,7 @@ class ListRun {
   Mark start_, end_;
   std::optional<char> switch_to_;
   std::uint32_t transferred_entry_ = 0;
+  bool touched_ = false;  // a record of the list's table was written
 };
 
 runtime::browse::Options ListRun::browse_options(const Setup& s) {
@@ -217,10 +218,14 @@ runtime::browse::Options ListRun::browse_options(const Setup& s) {
   o.lock = [this](WorkArea& a, bool deleting) { return lock(a, deleting); };
   o.append = [this](WorkArea& a) { return create(a); };
   o.failed = [this](const runtime::Status& st) { failed(st); };
-  if (mode_ == 5) {
-    o.changed = [this](int, const Value&) { cash_changed(false); };
-    o.deleted = [this] { cash_changed(false); };
-  }
+  o.changed = [this](int, const Value&) {
+    touched_ = true;
+    if (mode_ == 5) cash_changed(false);
+  };
+  o.deleted = [this] {
+    touched_ = true;
+    if (mode_ == 5) cash_changed(false);
+  };
   o.clipboard = sv_.clipboard;
   return o;
 }
@@ -260,6 +265,7 @@ bool ListRun::create(WorkArea& area) {
   // The tables of repetitive lines are shared: wait for them until Esc.
   const double wait = mode_ == 16 || mode_ == 17 ? kUntilEsc : 5;
   if (!runtime::table::ADD_REC(*ctx_.engine, ui, wait)) return false;
+  touched_ = true;
   runtime::Status s;
   if (mode_ < 10) {
     s = area.put("CPF", Value(ctx_.CPF));
@@ -368,6 +374,7 @@ void ListRun::bind_common(Browse& b) {
         const Value mark(std::string(k.ch == '-' ? " " : "S"));
         for (auto s = br.area().go_top(); s && !br.area().eof(); s = br.area().skip(1))
           if (!br.area().put("IMPRE", mark)) break;
+        touched_ = true;
         (void)br.area().unlock();
         return Step::kRedraw;
       });
@@ -575,7 +582,8 @@ ListResult ListRun::run(bool display_only) {
     area_.clear_filter();
     if (from_assets_) cash_changed(true);
   }
-  (void)area_.commit();
+  // What the list wrote reaches the disk now.
+  if (touched_) (void)area_.commit();
   if (s.slot != 0) FECHAJAN(ctx_, s.slot);  // the setup's slot is the same for every type
   ctx_.console.screen().restore(status_line);
   ctx_.engine->select(area_.number());

@@ -165,7 +165,7 @@ class ListRun {
   runtime::browse::Options browse_options(const Setup& s);
   void bind_common(Browse& b);
   void bind_cash_book(Browse& b);
-  bool create(WorkArea& area);
+  bool create(WorkArea& area, bool numbered = true);
   bool lock(WorkArea& area, bool deleting);
   void failed(const runtime::Status& s);
   Step calculator(Browse& b);
@@ -174,6 +174,7 @@ class ListRun {
   Step reorder(Browse& b, bool add);
   Step subtotal(Browse& b, bool end);
   bool store_line(WorkArea& entry);
+  Step insert_line(Browse& b);
   Step cash_lines(Browse& b);
   std::optional<Verdict> check(const std::string& field, Value& v);
 
@@ -248,10 +249,11 @@ void ListRun::failed(const runtime::Status& s) {
 // Creating a record (the append row, Alt-V, a transfer): the table is
 // appended to with the usual wait; below mode 10 the record gets the
 // declaration key, the assets and debts their line number.
-bool ListRun::create(WorkArea& area) {
+// numbered false leaves the line number to the caller (Ins).
+bool ListRun::create(WorkArea& area, bool numbered) {
   StatusLineWaitUi ui(ctx_);
   ctx_.engine->select(area.number());
-  const char* line_field = mode_ == 2 ? "I8_0" : mode_ == 3 ? "I9_0" : nullptr;
+  const char* line_field = !numbered ? nullptr : mode_ == 2 ? "I8_0" : mode_ == 3 ? "I9_0" : nullptr;
   double line = 0;
   if (line_field) {
     auto count = area.reccount();
@@ -386,7 +388,49 @@ void ListRun::bind_common(Browse& b) {
         (void)br.area().set_order(order);
         return Step::kRedraw;
       });
+  if (mode_ == 2 || mode_ == 3)
+    b.bind(Key::plain(KeyCode::kIns), [this](Browse& br, const Key&) { return insert_line(br); });
+  if (mode_ == 14 || mode_ == 15)
+    b.bind(Key::plain(KeyCode::kIns), [](Browse& br, const Key&) {
+      br.create_record();
+      (void)br.area().unlock();
+      return Step::kRedraw;
+    });
   for (const auto& [key, handler] : sv_.bindings) b.bind(key, handler);
+}
+
+// Ins in the assets and debts lists: a line after the current one, numbered
+// current + 1, and the lines after it renumbered current + 11, + 21 ... All
+// the numbers are worked out first; when one would not fit the line-number
+// field nothing is inserted nor renumbered.
+Step ListRun::insert_line(Browse& b) {
+  const std::uint32_t at = b.record();
+  if (at == 0) return Step::kContinue;
+  if (AVISOSN(ctx_, cp860("Insere uma linha após esse Item?")) != 'S') return Step::kContinue;
+  const char* field = mode_ == 2 ? "I8_0" : "I9_0";
+  const int index = area_.field_index(field);
+  if (index < 0) return Step::kContinue;
+  const auto& desc = area_.fields()[static_cast<std::size_t>(index)];
+  (void)area_.go_to(at);
+  const double current = field_number(area_, field);
+  std::vector<std::uint32_t> after;
+  for (auto s = area_.skip(1); s && !area_.eof(); s = area_.skip(1)) after.push_back(area_.recno());
+  const double last = current + 1 + 10.0 * static_cast<double>(after.size());
+  if (!runtime::browse::fits_field(desc, current + 1) || !runtime::browse::fits_field(desc, last)) {
+    ALERT(ctx_, cp860("Os números das linhas não cabem no campo. Nada foi inserido."));
+    return Step::kRedraw;
+  }
+  if (!create(area_, false)) return Step::kRedraw;
+  const std::uint32_t added = area_.recno();
+  runtime::Status s = area_.put(field, Value(current + 1));
+  for (std::size_t i = 0; s && i < after.size(); ++i) {
+    s = area_.go_to(after[i]);
+    if (s) s = area_.put(field, Value(current + 11 + 10.0 * static_cast<double>(i)));
+  }
+  if (runtime::Status u = area_.unlock(); s && !u) s = u;
+  if (!s) failed(s);
+  b.go_to_record(added);
+  return Step::kRedraw;
 }
 
 // --- the cash book -----------------------------------------------------------

@@ -400,5 +400,143 @@ TEST_F(EditaTest, LineNumberThatWouldNotFitIsRefused) {
   EXPECT_EQ(field_text(a, "CPF"), "11144477735");
 }
 
+TEST_F(EditaTest, InsInsertsALineAfterTheCurrentOneAndRenumbersTheRest) {
+  struct Case {
+    const char* name;
+    std::vector<double> lines;
+    Key answer;
+    std::vector<double> after;  // the line numbers in line order
+    bool refused;
+  } cases[] = {
+      {"after line 10", {10, 20, 30}, Key::character('S'), {10, 11, 21, 31}, false},
+      {"answered no", {10, 20, 30}, Key::character('N'), {10, 20, 30}, false},
+      {"numbers that would not fit", {9980, 9985, 9990}, Key::character('S'), {9980, 9985, 9990}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    make(13, "PRA_307", "I8_0", true);
+    services.columns = {{.heading = "Linha", .field = "I8_0", .picture = "@EZ 9999"},
+                        {.heading = "Discriminação", .field = "I8_1", .picture = "@S40"}};
+    WorkArea& a = engine.area(13);
+    for (double n : c.lines) {
+      ASSERT_TRUE(a.append_blank());
+      ASSERT_TRUE(a.put("I8_0", Value(n)));
+    }
+    ASSERT_TRUE(a.unlock());
+    ASSERT_TRUE(a.go_top());
+    engine.select(13);
+    t.then(Key::plain(KeyCode::kIns)).then(c.answer);
+    if (c.refused) t.then([&] { EXPECT_NE(t.find("não cabem no campo").first, -1); }).then(kEnter);
+    t.then(kEsc);
+    EDITA(ctx, 2, services);
+    std::vector<double> got;
+    for (auto st = a.go_top(); st && !a.eof(); st = a.skip(1)) got.push_back(field_number(a, "I8_0"));
+    EXPECT_EQ(got, c.after);
+    if (!c.refused && c.after.size() > c.lines.size()) {
+      ASSERT_TRUE(a.go_to(4));
+      EXPECT_EQ(field_text(a, "CPF"), "11144477735");
+    }
+  }
+}
+
+// Another workstation holds AUXCAIXA: storing a repetitive line waits, and
+// Esc gives up storing it.
+TEST_F(EditaTest, StoringARepetitiveLineWaitsForTheTableUntilEsc) {
+  entry(d(4, 1), "Frete", 10, 1, "D");
+  WorkArea& other = engine.area(99);
+  ASSERT_TRUE(other.use((dir_ / "AUXCAIXA").string(), {false, false, "OTHER"}));
+  ASSERT_TRUE(other.lock_file());
+  t.then([&] {
+     // Esc reaches the wait through the keyboard queue, as a user's would.
+     t.backend.add(kCtrlEnter);
+     t.backend.add(kEsc);
+   })
+      .then(kUp)  // read by the list once the wait gave up
+      .then([&] { EXPECT_NE(t.row(24).find("Dado não será gravado"), std::string::npos) << t.screen().snapshot(); })
+      .then(kEsc);
+  cash_book('D');
+  EXPECT_EQ(t.steps_left(), 0u);
+  ASSERT_TRUE(other.unlock());
+  WorkArea& lines = engine.area(23);
+  ASSERT_TRUE(lines.go_top());
+  EXPECT_TRUE(lines.eof());
+}
+
+TEST_F(EditaTest, CalculatorResultGoesIntoTheCell) {
+  entry(d(4, 1), "Frete", 10, 1, "D");
+  services.calculator = [] { return std::optional<double>(250.5); };
+  t.then(kRight).then(Key::alt('S')).then(kRight).then(Key::alt('S')).then(kEsc);
+  cash_book('D');
+  WorkArea& a = engine.area(15);
+  ASSERT_TRUE(a.go_to(1));
+  EXPECT_EQ(text(a, "DESCR"), "Frete         250,50");
+  EXPECT_EQ(field_number(a, "VALOR"), 250.5);
+}
+
+// The taxpayer marking list (mode 19) over a register of three taxpayers.
+class MarkingTest : public EditaTest {
+ protected:
+  void SetUp() override {
+    EditaTest::SetUp();
+    const std::string path = (dir_ / "ZEP909").string();
+    ASSERT_TRUE(engine.create_table(path, field_list(*find_layout(9))));
+    WorkArea& a = engine.area(9);
+    ASSERT_TRUE(a.use(path, {false, false, ""}));
+    const char* people[][2] = {{"22233344405", "Zeca"}, {"11144477735", "Ana"}, {"33322211109", "Maria"}};
+    for (auto& p : people) {
+      ASSERT_TRUE(a.append_blank());
+      ASSERT_TRUE(a.put("CPF", Value(std::string(p[0]))));
+      ASSERT_TRUE(a.put("NOMECONTR", Value(std::string(p[1]))));
+    }
+    ASSERT_TRUE(a.unlock());
+    ASSERT_TRUE(a.index_on("CPF", path + ".cdx"));
+    ASSERT_TRUE(a.index_on("UPPER(NOMECONTR)", path + "B.cdx"));
+    ASSERT_TRUE(a.index_on("ESTATUS", path + "C.cdx"));
+    ASSERT_TRUE(a.set_order(1));
+    ASSERT_TRUE(a.go_top());
+    engine.select(9);
+  }
+  std::string marks() {
+    WorkArea& a = engine.area(9);
+    std::string out;
+    for (auto s = a.go_top(); s && !a.eof(); s = a.skip(1)) out += field_text(a, "IMPRE");
+    return out;
+  }
+};
+
+TEST_F(MarkingTest, MarksAllClearsAllAndOrdersByName) {
+  t.then(Key::alt('+'))
+      .then([&] { EXPECT_EQ(marks(), "SSS"); })
+      .then(Key::alt('-'))
+      .then([&] { EXPECT_EQ(marks(), "   "); })
+      .then(Key::function(1))
+      .then([&] {
+        auto [row, col] = t.find("Ana");
+        EXPECT_EQ(row, 9);  // the first row of the list
+      })
+      .then(kEsc);
+  ListResult r = EDITA(ctx, 19, services);
+  EXPECT_EQ(r.exit, PageExit{PageExitKind::kEnd});
+}
+
+TEST_F(MarkingTest, MarkColumnTakesOnlySNOrBlankAndNoRowIsCreated) {
+  std::optional<Value> clip = Value(std::string("S"));
+  services.clipboard = &clip;
+  t.then(Key::alt('V'))  // would add a taxpayer without a CPF: does nothing
+      .then(kDown)
+      .then(kDown)
+      .then(kDown)  // no append row in this list
+      .type("x")
+      .then([&] { EXPECT_EQ(marks(), "   "); })  // refused: the cursor stays in the cell
+      .then(Key::ctrl('Y'))
+      .type("s")
+      .then(kEsc);
+  EDITA(ctx, 19, services);
+  EXPECT_EQ(*engine.area(9).reccount(), 3u);
+  EXPECT_EQ(marks(), "  S");
+}
+
 }  // namespace
 }  // namespace zep

@@ -1,0 +1,175 @@
+// Speed of the cash book of a busy declaration: 5,000 entries in the
+// scratch table on disk, opened from page 2 and worked through EDITA's key
+// loop on the headless back-end. Each run is the whole visit: the list
+// opened (summed once), the keys, the list left.
+//
+// The month sums are page 2's (SOMA_RUR); until they are linked in, the
+// hook walks every entry once and adds VALOR into twelve months, which is
+// the work a sum of the cash book has to do.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+
+#include "common/context.h"
+#include "entry/EDITRUR.h"
+#include "runtime/base/clock.h"
+#include "runtime/table/internal/posix_files.h"
+#include "runtime/table/table.h"
+#include "runtime/terminal/headless_backend.h"
+#include "store/rows.h"
+#include "store/tables.h"
+
+namespace zep {
+namespace {
+
+namespace fs = std::filesystem;
+using runtime::Date;
+using runtime::Value;
+using runtime::keys::Key;
+using runtime::keys::KeyCode;
+using runtime::table::WorkArea;
+
+constexpr int kEntries = 5000;
+
+const fs::path& folder() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("zep_editrur_bench_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+struct Cleanup {
+  ~Cleanup() { fs::remove_all(folder()); }
+} cleanup;
+
+std::string table_path() { return (folder() / "PRA_507").string(); }
+
+struct Bench {
+  runtime::FixedClock clock{Date::from_ymd(2009, 4, 30), 36000};
+  runtime::terminal::HeadlessBackend backend{&clock};
+  runtime::terminal::Console console{backend, clock};
+  Context ctx{console, clock};
+  runtime::table::Engine engine{runtime::table::posix_files(), clock};
+  ListServices services;
+  std::array<double, 24> months{};
+  int sums = 0;
+  WorkArea& cash = engine.area(15);
+
+  explicit Bench(bool summed) {
+    ctx.engine = &engine;
+    ctx.NUSU = "07";
+    ctx.CPF = "11144477735";
+    ctx.CTIPOATV = " ";
+    ctx.LOCTRAB = folder().string() + "/";
+    make();
+    if (summed) services.cash_book_changed = [this](bool) { sum_months(); };
+  }
+  // The scratch cash book with its "cpf" order, built once per process.
+  void make() {
+    static bool made = false;
+    if (!made) {
+      made = true;
+      (void)engine.create_table(table_path(), field_list(*find_layout(15)));
+      (void)cash.use(table_path(), {true, false, ""});
+      for (int i = 0; i < kEntries; ++i) {
+        (void)cash.append_blank();
+        (void)cash.put("CPF", Value(ctx.CPF));
+        (void)cash.put("ATV_EXTER", Value(ctx.CTIPOATV));
+        (void)cash.put("DT_LC", Value(Date::from_ymd(2008, 1, 1).plus_days(i % 366)));
+        (void)cash.put("DESCR", Value("Venda de bezerros lote " + std::to_string(i)));
+        (void)cash.put("VALOR", Value(100.0 + i % 997));
+        (void)cash.put("NROIMO", Value(double(i % 3 + 1)));
+        (void)cash.put("TIPOCR", Value(std::string(i % 2 ? "C" : "D")));
+      }
+      (void)cash.unlock();
+      (void)cash.close();
+    }
+    (void)cash.use(table_path(), {true, false, ""});
+    (void)cash.index_on("cpf", table_path() + ".cdx");
+    (void)cash.set_order(1);
+    (void)cash.go_top();
+    engine.select(15);
+  }
+  void sum_months() {
+    ++sums;
+    months.fill(0);
+    const int order = cash.order();
+    (void)cash.set_order(0);
+    for (auto s = cash.go_top(); s && !cash.eof(); s = cash.skip(1)) {
+      const Date d = std::get<Date>(*cash.get("DT_LC"));
+      const bool receipt = field_text(cash, "TIPOCR") == "C";
+      if (!d.empty()) months[static_cast<std::size_t>((d.month() - 1) * 2 + (receipt ? 0 : 1))] += field_number(cash, "VALOR");
+    }
+    (void)cash.set_order(order);
+  }
+  bool ready(benchmark::State& state) {
+    auto n = cash.reccount();
+    if (n && *n == kEntries) return true;
+    state.SkipWithError("the 5,000-entry cash book could not be made");
+    return false;
+  }
+  // typed: the position of a digit in keys that changes from run to run, so
+  // that every run writes a new value.
+  void visit(benchmark::State& state, std::initializer_list<Key> keys, int typed = -1) {
+    if (!ready(state)) return;
+    EditaOptions o;
+    o.cash_type = 'C';
+    // Keys are given one at a time when the program waits for one, as a
+    // user types them (a message throws away type-ahead).
+    std::vector<Key> script(keys);
+    script.push_back(Key::plain(KeyCode::kEsc));
+    std::size_t next = 0;
+    backend.on_empty([&](runtime::terminal::HeadlessBackend& b) {
+      if (next < script.size()) b.add(script[next++]);
+    });
+    int run = 0;
+    for (auto _ : state) {
+      (void)cash.go_top();
+      next = 0;
+      if (typed >= 0) script[static_cast<std::size_t>(typed)] = Key::character(static_cast<std::uint8_t>('1' + run++ % 9));
+      benchmark::DoNotOptimize(EDITA(ctx, 5, services, o));
+    }
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["peak_rss_kB"] = static_cast<double>(u.ru_maxrss);
+    state.counters["sums"] = benchmark::Counter(sums, benchmark::Counter::kAvgIterations);
+  }
+};
+
+const Key kPgDn = Key::plain(KeyCode::kPgDn);
+const Key kDown = Key::plain(KeyCode::kDown);
+const Key kRight = Key::plain(KeyCode::kRight);
+const Key kEnter = Key::plain(KeyCode::kEnter);
+
+// Argument 1: with the month sums (one pass at opening, one per change);
+// 0: the list's own share.
+void BM_CashBookOpen(benchmark::State& state) { Bench(state.range(0)).visit(state, {}); }
+void BM_CashBookScrollPage(benchmark::State& state) { Bench(state.range(0)).visit(state, {kPgDn}); }
+void BM_CashBookMoveToEnd(benchmark::State& state) {
+  Bench(state.range(0)).visit(state, {Key::plain(KeyCode::kCtrlPgDn)});
+}
+void BM_CashBookOrderByValue(benchmark::State& state) {
+  Bench(state.range(0)).visit(state, {kRight, kRight, Key::alt('O')});
+}
+void BM_CashBookSubtotal(benchmark::State& state) {
+  Bench(state.range(0)).visit(state, {kDown, Key::alt('2'), kPgDn, Key::alt('3'), kEnter});
+}
+// A value typed into a cell and the cell left: written, the cash book summed.
+void BM_CashBookTypeValue(benchmark::State& state) {
+  Bench(state.range(0)).visit(state, {kRight, kRight, kEnter, Key::character('1'), Key::character('2'), kEnter}, 3);
+}
+
+BENCHMARK(BM_CashBookOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashBookScrollPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashBookMoveToEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashBookOrderByValue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashBookSubtotal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashBookTypeValue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zep

@@ -1,0 +1,662 @@
+#include "runtime/browse/browse.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace runtime::browse {
+
+using keys::Key;
+using keys::KeyCode;
+
+namespace {
+
+constexpr std::uint8_t kBar = 0xB3;     // │
+constexpr std::uint8_t kLine = 0xC4;    // ─
+constexpr std::uint8_t kFootJoin = 0xC1;  // ┴
+
+std::string fit(std::string text, int width) {
+  text.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
+  return text;
+}
+
+// The picture with its S width cut to the cell, so that the entry scrolls
+// inside the cell instead of running over the next column.
+std::string cell_picture(const std::string& picture, int width) {
+  if (picture.empty() || picture[0] != '@') return picture;
+  std::size_t end = picture.find(' ');
+  if (end == std::string::npos) end = picture.size();
+  for (std::size_t i = 1; i < end; ++i) {
+    if (picture[i] != 'S' && picture[i] != 's') continue;
+    std::size_t j = i + 1;
+    while (j < end && std::isdigit(static_cast<unsigned char>(picture[j]))) ++j;
+    if (j == i + 1) return picture;
+    if (std::stoi(picture.substr(i + 1, j - i - 1)) <= width) return picture;
+    return picture.substr(0, i + 1) + std::to_string(width) + picture.substr(j);
+  }
+  return picture;
+}
+
+Value blank_of(const table::FieldDesc& f) {
+  switch (f.type) {
+    case table::FieldType::kNumeric:
+    case table::FieldType::kFloat:
+      return 0.0;
+    case table::FieldType::kDate:
+      return Date();
+    case table::FieldType::kLogical:
+      return false;
+    default:
+      return std::string(f.type == table::FieldType::kChar ? f.length : 0, ' ');
+  }
+}
+
+template <typename T>
+T value_or(Result<T> r, T fallback) {
+  return r ? std::move(*r) : std::move(fallback);
+}
+
+bool take_lock(WorkArea& area) { return value_or(area.lock_record(), false); }
+std::string order_key(WorkArea& area) {
+  return area.order() > 0 ? value_or(area.current_key(), std::string()) : std::string();
+}
+
+bool is_printable(const Key& k) { return k.is_char() && k.ch >= 0x20; }
+
+}  // namespace
+
+bool fits_field(const table::FieldDesc& field, double value) {
+  const picture::DecimalText t = picture::decimal_text(value, field.decimals);
+  if (t.int_digits.empty()) return false;
+  std::size_t need = t.int_digits.size() + (t.negative ? 1 : 0);
+  if (field.decimals > 0) need += 1 + field.decimals;
+  return need <= field.length;
+}
+
+Browse::Browse(terminal::Console& console, WorkArea& area, std::vector<Column> columns, Options options)
+    : console_(console), area_(area), columns_(std::move(columns)), options_(std::move(options)) {
+  for (int i = 0; i < static_cast<int>(columns_.size()); ++i) widths_.push_back(widest(i));
+  col_ = std::max(0, next_enterable(0, +1));
+}
+
+void Browse::bind(Key key, Handler handler) {
+  for (auto& b : bindings_)
+    if (b.key == key) {
+      b.handler = std::move(handler);
+      return;
+    }
+  bindings_.push_back({key, std::move(handler)});
+}
+
+int Browse::widest(int column) {
+  const Column& c = columns_[static_cast<std::size_t>(column)];
+  int width = c.width;
+  if (width <= 0) {
+    const picture::Picture p = picture::Picture::parse(c.picture);
+    const int index = c.field.empty() ? -1 : area_.field_index(c.field);
+    if (index >= 0) {
+      const table::FieldDesc& f = area_.fields()[static_cast<std::size_t>(index)];
+      picture::Options o = options_.picture;
+      o.width = f.length;
+      o.decimals = f.decimals;
+      width = static_cast<int>(picture::format(blank_of(f), p, o).size());
+      // "@S n" over a shorter text shows the text's own width.
+      if (p.scroll > 0) width = std::min(p.scroll, f.type == table::FieldType::kChar ? int{f.length} : width);
+    } else if (c.display) {
+      width = p.scroll > 0 ? p.scroll : static_cast<int>(picture::format(c.display(area_), p, options_.picture).size());
+    }
+  }
+  return std::max({width, static_cast<int>(c.heading.size()), 1});
+}
+
+int Browse::page_rows() const {
+  return std::max(1, options_.bottom - options_.top - 3 - (options_.footing ? 1 : 0));
+}
+
+std::uint32_t Browse::record() const {
+  if (appending_ || rows_.empty()) return 0;
+  return rows_[static_cast<std::size_t>(cursor_)];
+}
+
+int Browse::cursor_row() const { return options_.top + 3 + cursor_; }
+
+int Browse::cursor_col() const {
+  for (const Place& p : places())
+    if (p.col == col_) return p.x;
+  return options_.left + 1;
+}
+
+int Browse::next_enterable(int from, int direction) const {
+  for (int i = from; i >= 0 && i < static_cast<int>(columns_.size()); i += direction)
+    if (!columns_[static_cast<std::size_t>(i)].fixed) return i;
+  return -1;
+}
+
+// Fixed columns first, then the scrolling ones from first_col_ as far as
+// they fit inside the border.
+std::vector<Browse::Place> Browse::places() const {
+  std::vector<Place> out;
+  int x = options_.left + 1;
+  const int limit = options_.right - 1;
+  auto take = [&](int i) {
+    const int w = widths_[static_cast<std::size_t>(i)];
+    if (!out.empty()) ++x;  // the separator
+    if (x + w - 1 > limit && !out.empty()) return false;
+    out.push_back({i, x, std::min(w, limit - x + 1)});
+    x += w;
+    return true;
+  };
+  for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
+    if (columns_[static_cast<std::size_t>(i)].fixed) take(i);
+  for (int i = first_col_; i < static_cast<int>(columns_.size()); ++i)
+    if (!columns_[static_cast<std::size_t>(i)].fixed && !take(i)) break;
+  return out;
+}
+
+void Browse::keep_column_visible() {
+  if (col_ < first_col_) first_col_ = col_;
+  for (;;) {
+    auto shown = places();
+    if (std::any_of(shown.begin(), shown.end(), [&](const Place& p) { return p.col == col_; })) return;
+    if (first_col_ >= col_) return;
+    ++first_col_;
+  }
+}
+
+// --- rows --------------------------------------------------------------------
+
+std::uint32_t Browse::first_record() {
+  if (!area_.go_top() || area_.eof()) return 0;
+  return area_.recno();
+}
+
+std::uint32_t Browse::last_record() {
+  if (!area_.go_bottom() || area_.eof()) return 0;
+  return area_.recno();
+}
+
+// The record n visible records away, stopping at either end.
+std::uint32_t Browse::step_from(std::uint32_t recno, std::int64_t n) {
+  if (recno == 0 || !area_.go_to(recno)) return recno;
+  std::uint32_t at = recno;
+  const std::int64_t dir = n > 0 ? 1 : -1;
+  for (std::int64_t i = 0; i != n; i += dir) {
+    if (!area_.skip(dir) || area_.eof() || area_.bof()) break;
+    at = area_.recno();
+  }
+  return at;
+}
+
+void Browse::fill_rows(std::uint32_t top) {
+  rows_.clear();
+  if (top == 0 || !area_.go_to(top)) return;
+  rows_.push_back(top);
+  while (static_cast<int>(rows_.size()) < page_rows()) {
+    if (!area_.skip(1) || area_.eof()) break;
+    rows_.push_back(area_.recno());
+  }
+}
+
+// Shows recno on screen row `row` (counted from the first data row) when
+// there are records enough above it, and fills the page below.
+void Browse::settle(std::uint32_t recno, int row) {
+  appending_ = false;
+  if (recno == 0) recno = first_record();
+  if (recno == 0) {
+    rows_.clear();
+    cursor_ = 0;
+    appending_ = options_.append_row;
+    return;
+  }
+  row = std::clamp(row, 0, page_rows() - 1);
+  std::uint32_t top = recno;
+  int above = 0;
+  if (area_.go_to(recno)) {
+    for (; above < row; ++above) {
+      if (!area_.skip(-1) || area_.bof()) break;
+      top = area_.recno();
+    }
+  }
+  fill_rows(top);
+  // A short page near the end takes rows from above, so the list stays full.
+  while (static_cast<int>(rows_.size()) < page_rows()) {
+    if (!area_.go_to(rows_.front()) || !area_.skip(-1) || area_.bof()) break;
+    rows_.insert(rows_.begin(), area_.recno());
+    ++above;
+  }
+  auto at = std::find(rows_.begin(), rows_.end(), recno);
+  cursor_ = at == rows_.end() ? 0 : static_cast<int>(at - rows_.begin());
+  if (!rows_.empty()) (void)area_.go_to(rows_[static_cast<std::size_t>(cursor_)]);
+}
+
+void Browse::go_to_record(std::uint32_t recno) { settle(recno, cursor_); }
+
+void Browse::refresh() {
+  if (!appending_) {
+    settle(record(), cursor_);
+    return;
+  }
+  settle(last_record(), page_rows() - 1);
+  if (rows_.empty() || !options_.append_row) return;
+  enter_append_row();
+}
+
+// The append row below the last record, scrolling the page when it is full.
+// REQUIRES: the last row shown is the last record.
+void Browse::enter_append_row() {
+  if (static_cast<int>(rows_.size()) == page_rows()) rows_.erase(rows_.begin());
+  cursor_ = static_cast<int>(rows_.size());
+  appending_ = true;
+}
+
+// --- drawing -----------------------------------------------------------------
+
+Value Browse::cell_value(int column) {
+  const Column& c = columns_[static_cast<std::size_t>(column)];
+  if (c.display) return c.display(area_);
+  if (c.field.empty()) return std::string();
+  auto v = area_.get(c.field);
+  return v ? *v : Value(std::string());
+}
+
+void Browse::paint_row(int screen_row, std::uint32_t recno, bool cursor_row, bool highlight,
+                       const std::vector<Place>& shown) {
+  terminal::Screen& s = console_.screen();
+  const bool blank = recno == 0 || !area_.go_to(recno);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const Place& p = shown[i];
+    std::string text;
+    if (!blank) {
+      const Column& c = columns_[static_cast<std::size_t>(p.col)];
+      picture::Options o = options_.picture;
+      const int index = c.field.empty() ? -1 : area_.field_index(c.field);
+      if (index >= 0) {
+        o.width = area_.fields()[static_cast<std::size_t>(index)].length;
+        o.decimals = area_.fields()[static_cast<std::size_t>(index)].decimals;
+      }
+      text = picture::format(cell_value(p.col), c.picture, o);
+    }
+    const bool whole_row = highlight && cursor_row && recno == 0;
+    terminal::Attr attr = options_.colour;
+    if (whole_row || (highlight && cursor_row && p.col == col_)) attr = options_.cursor_colour;
+    s.write(screen_row, p.x, fit(text, p.width), attr);
+    if (i + 1 < shown.size())
+      s.put(screen_row, p.x + p.width, {kBar, whole_row ? options_.cursor_colour : options_.colour});
+  }
+  const int end = shown.empty() ? options_.left + 1 : shown.back().x + shown.back().width;
+  if (end <= options_.right - 1) s.fill(screen_row, end, screen_row, options_.right - 1, ' ', options_.colour);
+}
+
+void Browse::paint(bool highlight) {
+  terminal::Screen& s = console_.screen();
+  const std::vector<Place> shown = places();
+  const int inner_left = options_.left + 1;
+  const int inner_right = options_.right - 1;
+  const int head = options_.top + 1;
+  s.fill(head, inner_left, head, inner_right, ' ', options_.colour);
+  s.fill(head + 1, inner_left, head + 1, inner_right, kLine, options_.colour);
+  if (options_.footing) s.fill(options_.bottom - 1, inner_left, options_.bottom - 1, inner_right, kLine, options_.colour);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const Place& p = shown[i];
+    s.write(head, p.x, fit(columns_[static_cast<std::size_t>(p.col)].heading, p.width), options_.colour);
+    if (i + 1 < shown.size()) {
+      s.put(head, p.x + p.width, {kBar, options_.colour});
+      s.put(head + 1, p.x + p.width, {options_.head_join, options_.colour});
+      if (options_.footing) s.put(options_.bottom - 1, p.x + p.width, {kFootJoin, options_.colour});
+    }
+  }
+  const std::uint32_t keep = area_.recno();
+  for (int r = 0; r < page_rows(); ++r) {
+    const bool has_record = r < static_cast<int>(rows_.size());
+    const bool append_here = appending_ && r == cursor_;
+    if (!has_record && !append_here) {
+      s.fill(head + 2 + r, inner_left, head + 2 + r, inner_right, ' ', options_.colour);
+      continue;
+    }
+    paint_row(head + 2 + r, has_record ? rows_[static_cast<std::size_t>(r)] : 0, r == cursor_, highlight, shown);
+  }
+  if (keep != 0) (void)area_.go_to(keep);
+  s.set_cursor(cursor_row(), cursor_col());
+}
+
+void Browse::draw() {
+  settle(area_.eof() ? 0 : area_.recno(), 0);
+  paint(false);
+}
+
+// --- the key loop ------------------------------------------------------------
+
+Key Browse::edit() {
+  terminal::Screen& screen = console_.screen();
+  const bool cursor_was_visible = screen.cursor_visible();
+  exit_key_.reset();
+  settle(area_.eof() ? 0 : area_.recno(), 0);
+  keep_column_visible();
+  while (!exit_key_) {
+    paint(true);
+    screen.show_cursor(false);
+    const Key key = console_.read_key();
+    if (on_key(key) == Step::kExit && !exit_key_) exit_key_ = key;
+  }
+  if (record() != 0) (void)area_.go_to(record());
+  screen.show_cursor(cursor_was_visible);
+  return *exit_key_;
+}
+
+Step Browse::on_key(const Key& key) {
+  for (const Binding& b : bindings_)
+    if (b.key == key) {
+      Handler handler = b.handler;  // a handler may rebind keys
+      const Step step = handler ? handler(*this, key) : Step::kExit;
+      if (step == Step::kRedraw) refresh();
+      return step;
+    }
+  if (std::find(options_.exit_keys.begin(), options_.exit_keys.end(), key) != options_.exit_keys.end())
+    return Step::kExit;
+  const int last_col = static_cast<int>(columns_.size()) - 1;
+  switch (key.code) {
+    case KeyCode::kDown: move_down(); break;
+    case KeyCode::kUp: move_up(); break;
+    case KeyCode::kPgDn:
+      if (!appending_) move_rows(page_rows());
+      break;
+    case KeyCode::kPgUp:
+      if (appending_) leave_append_row();
+      else move_rows(-page_rows());
+      break;
+    case KeyCode::kCtrlPgUp: settle(first_record(), 0); break;
+    case KeyCode::kCtrlPgDn: settle(last_record(), page_rows() - 1); break;
+    case KeyCode::kLeft:
+      if (int c = next_enterable(col_ - 1, -1); c >= 0) col_ = c;
+      break;
+    case KeyCode::kRight:
+      if (int c = next_enterable(col_ + 1, +1); c >= 0) col_ = c;
+      break;
+    case KeyCode::kHome:
+    case KeyCode::kEnd: {
+      std::vector<Place> shown = places();
+      std::erase_if(shown, [&](const Place& p) { return columns_[static_cast<std::size_t>(p.col)].fixed; });
+      if (!shown.empty()) col_ = key.is(KeyCode::kHome) ? shown.front().col : shown.back().col;
+      break;
+    }
+    case KeyCode::kCtrlLeft:
+      if (int c = next_enterable(first_col_ - 1, -1); c >= 0) first_col_ = c;
+      if (col_ > first_col_) {
+        // keep the cursor's column when it still shows
+        auto shown = places();
+        if (std::none_of(shown.begin(), shown.end(), [&](const Place& p) { return p.col == col_; }))
+          col_ = shown.back().col;
+      }
+      break;
+    case KeyCode::kCtrlRight: {
+      auto shown = places();
+      if (!shown.empty() && shown.back().col < last_col) {
+        if (int c = next_enterable(first_col_ + 1, +1); c >= 0) first_col_ = c;
+        if (col_ < first_col_) col_ = first_col_;
+      }
+      break;
+    }
+    case KeyCode::kCtrlHome: col_ = std::max(0, next_enterable(0, +1)); break;
+    case KeyCode::kCtrlEnd: col_ = std::max(0, next_enterable(last_col, -1)); break;
+    case KeyCode::kDel:
+      if (options_.deletable && !appending_ && record() != 0) delete_row();
+      break;
+    case KeyCode::kEnter: return edit_cell(std::nullopt);
+    case KeyCode::kAlt:
+      if (options_.clipboard && (key.ch == 'M' || key.ch == 'C' || key.ch == 'V')) return clipboard_key(key);
+      break;
+    default:
+      if (is_printable(key)) return edit_cell(key);
+      break;
+  }
+  keep_column_visible();
+  return Step::kContinue;
+}
+
+void Browse::move_rows(std::int64_t n) {
+  const std::uint32_t from = record();
+  if (from == 0) return;
+  settle(step_from(from, n), cursor_);
+}
+
+void Browse::leave_append_row() {
+  appending_ = false;
+  if (rows_.empty()) {
+    settle(last_record(), page_rows() - 1);
+    if (rows_.empty()) appending_ = options_.append_row;
+    return;
+  }
+  cursor_ = static_cast<int>(rows_.size()) - 1;
+}
+
+void Browse::move_down() {
+  if (appending_) return;
+  const std::uint32_t from = record();
+  if (from == 0) return;
+  if (cursor_ + 1 < static_cast<int>(rows_.size())) {
+    ++cursor_;
+    return;
+  }
+  const std::uint32_t next = step_from(from, 1);
+  if (next != from) {
+    settle(next, cursor_ + 1);
+    return;
+  }
+  if (options_.append_row) enter_append_row();
+}
+
+void Browse::move_up() {
+  if (appending_) {
+    leave_append_row();
+    return;
+  }
+  const std::uint32_t from = record();
+  if (from == 0) return;
+  if (cursor_ > 0) {
+    --cursor_;
+    return;
+  }
+  const std::uint32_t prev = step_from(from, -1);
+  if (prev != from) settle(prev, 0);
+}
+
+void Browse::report(const Status& s) {
+  if (options_.failed) options_.failed(s);
+  else console_.backend().bell();
+}
+
+void Browse::delete_row() {
+  const std::uint32_t rec = record();
+  if (options_.confirm_delete && !options_.confirm_delete()) return;
+  const std::uint32_t next = step_from(rec, 1);
+  const std::uint32_t prev = step_from(rec, -1);
+  if (!area_.go_to(rec)) return;
+  const bool locked = options_.lock ? options_.lock(area_, true) : take_lock(area_);
+  if (!locked) {
+    if (!options_.lock) report(Status::locked("record " + std::to_string(rec) + " is held elsewhere"));
+    return;
+  }
+  Status s = area_.delete_record();
+  if (Status u = area_.unlock(); s && !u) s = u;
+  if (!s) {
+    report(s);
+    return;
+  }
+  if (options_.deleted) options_.deleted();
+  if (next != rec) settle(next, cursor_);
+  else if (prev != rec) settle(prev, cursor_ - 1);
+  else settle(0, 0);
+}
+
+// --- cells -------------------------------------------------------------------
+
+bool Browse::same_type(int column, const Value& value) const {
+  const std::string& name = columns_[static_cast<std::size_t>(column)].field;
+  const int index = name.empty() ? -1 : area_.field_index(name);
+  if (index < 0) return false;
+  return blank_of(area_.fields()[static_cast<std::size_t>(index)]).index() == value.index();
+}
+
+bool Browse::create_record() {
+  const bool ok = options_.append ? options_.append(area_) : static_cast<bool>(area_.append_blank());
+  if (!ok) {
+    if (!options_.append) report(Status::locked("the table is held elsewhere; nothing appended"));
+    return false;
+  }
+  const std::uint32_t rec = area_.recno();
+  // The new record sits where its order puts it; the cursor follows it.
+  settle(rec, appending_ ? cursor_ : cursor_ + 1);
+  return true;
+}
+
+bool Browse::write(int column, const Value& value) {
+  const Column& c = columns_[static_cast<std::size_t>(column)];
+  if (c.field.empty() || !same_type(column, value)) return false;
+  if (appending_ || rows_.empty()) {
+    if (!create_record()) return false;
+  }
+  const std::uint32_t rec = record();
+  if (rec == 0 || !area_.go_to(rec)) return false;
+  const std::string key_before = order_key(area_);
+  const bool locked = options_.lock ? options_.lock(area_, false) : take_lock(area_);
+  if (!locked) {
+    if (!options_.lock) report(Status::locked("record " + std::to_string(rec) + " is held elsewhere"));
+    return false;
+  }
+  Status s = area_.put(c.field, value);
+  if (Status u = area_.unlock(); s && !u) s = u;
+  if (!s) {
+    report(s);
+    return false;
+  }
+  if (options_.changed) {
+    options_.changed(column, value);
+    (void)area_.go_to(rec);
+  }
+  if (area_.order() > 0 && order_key(area_) != key_before) {
+    settle(rec, cursor_);
+    reordered_ = true;
+  }
+  return true;
+}
+
+Step Browse::edit_cell(std::optional<Key> first) {
+  const Column& c = columns_[static_cast<std::size_t>(col_)];
+  if (c.field.empty() || (c.when && !c.when())) {
+    next_cell();
+    return Step::kContinue;
+  }
+  const int index = area_.field_index(c.field);
+  if (index < 0) return Step::kContinue;
+  const table::FieldDesc& f = area_.fields()[static_cast<std::size_t>(index)];
+  const bool on_new = appending_ || rows_.empty();
+  const std::uint32_t rec = record();
+  if (!on_new) (void)area_.go_to(rec);
+  Value value = on_new ? blank_of(f) : cell_value(col_);
+  const Value before = value;
+
+  int width = widths_[static_cast<std::size_t>(col_)];
+  for (const Place& p : places())
+    if (p.col == col_) width = p.width;
+  form::ReadOptions ro;
+  ro.colours.pairs = {options_.colour, options_.edit_colour, options_.colour, options_.colour, options_.colour};
+  ro.exit_at_edges = true;
+  ro.picture = options_.picture;
+  form::Form entry(console_, ro);
+  form::Field field;
+  field.row = cursor_row();
+  field.col = cursor_col();
+  field.var = form::Var::of(value);
+  field.picture = cell_picture(c.picture, width);
+  field.width = f.length;
+  field.decimals = f.decimals;
+  field.name = c.field;
+  if (c.valid) field.valid = [&c, &value] { return c.valid(value); };
+  entry.add(std::move(field));
+  // Exit keys end the entry keeping what was typed; Esc restores the cell.
+  for (const Key& k : options_.exit_keys)
+    if (!k.is(KeyCode::kEsc)) entry.bind(k);
+  if (first) console_.push_key(*first);
+  const bool cursor_was_visible = console_.screen().cursor_visible();
+  const form::ReadResult r = entry.read();
+  console_.screen().show_cursor(cursor_was_visible);
+
+  if (r.exit == form::Exit::kEsc) return Step::kContinue;
+  reordered_ = false;
+  const bool wrote = !(value == before) && write(col_, value);
+  if (r.exit == form::Exit::kBound) {
+    exit_key_ = r.key;
+    return Step::kExit;
+  }
+  if (reordered_) return Step::kContinue;
+  carry(r, on_new && wrote);
+  return Step::kContinue;
+}
+
+// The key that left a cell entry, turned into the next move.
+void Browse::carry(const form::ReadResult& r, bool created) {
+  switch (r.exit) {
+    case form::Exit::kPastLast:
+      if (r.key.is(KeyCode::kDown)) move_down();
+      else next_cell();
+      break;
+    case form::Exit::kPastFirst: move_up(); break;
+    case form::Exit::kPgDn:
+      if (!created) move_down();
+      break;
+    case form::Exit::kPgUp:
+      if (!created) move_up();
+      break;
+    default: break;
+  }
+}
+
+// Enter's move: the next column, or from the last Enter column the first
+// column of the next row.
+void Browse::next_cell() {
+  if (options_.enter_last < 0) return;
+  if (col_ < options_.enter_last) {
+    if (int c = next_enterable(col_ + 1, +1); c >= 0 && c <= options_.enter_last) {
+      col_ = c;
+      keep_column_visible();
+      return;
+    }
+  }
+  if (appending_) return;  // nothing was typed on the append row
+  move_down();
+  col_ = std::max(0, next_enterable(0, +1));
+  keep_column_visible();
+}
+
+Step Browse::clipboard_key(const Key& key) {
+  std::optional<Value>& clip = *options_.clipboard;
+  const Column& c = columns_[static_cast<std::size_t>(col_)];
+  if (c.field.empty()) return Step::kContinue;
+  switch (key.ch) {
+    case 'M':
+      if (!appending_ && record() != 0) {
+        (void)area_.go_to(record());
+        if (auto v = area_.get(c.field)) clip = *v;
+      }
+      break;
+    case 'C':
+      if (clip && same_type(col_, *clip)) {
+        if ((appending_ || rows_.empty()) && !options_.append_row) break;
+        write(col_, *clip);
+      }
+      break;
+    case 'V':
+      // A new record only where the list may create one (it gets its key).
+      if (clip && same_type(col_, *clip) && options_.append_row) {
+        const std::uint32_t was = record();
+        const int row = cursor_;
+        settle(last_record(), page_rows() - 1);
+        if (!rows_.empty()) enter_append_row();
+        if (!write(col_, *clip)) settle(was, row);
+      }
+      break;
+    default: break;
+  }
+  return Step::kContinue;
+}
+
+}  // namespace runtime::browse

@@ -64,6 +64,15 @@ LossMonths VE_DESPESAS(const MonthlySums& sums) {
   return out;
 }
 
+MonthlySums sums_of(const MonthlyTable& table) {
+  MonthlySums out;
+  for (int m = 1; m <= 12; ++m) {
+    out.TRECRUR[static_cast<std::size_t>(m - 1)] = table.amount(m, Column::kReceipts);
+    out.TDESRUR[static_cast<std::size_t>(m - 1)] = table.amount(m, Column::kExpenses);
+  }
+  return out;
+}
+
 void line_03(Declaration& d) {
   if (d.abroad()) {
     d.I4_03 = d.property_totals.NTOTUS * d.NVALDOLAR;

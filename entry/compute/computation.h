@@ -38,8 +38,11 @@ struct LossMonths {
   std::array<char, 12> MES_NEG{};
   bool any = false;
 };
-// From the cash-book sums of the last SOMA_RUR (all zero before it ran).
+// From the cash-book sums of the last SOMA_RUR (all zero before it ran), or,
+// for a page that marks the typed totals, from sums_of(REND_RURAL).
 LossMonths VE_DESPESAS(const MonthlySums& sums);
+// The monthly table's amounts as sums.
+MonthlySums sums_of(const MonthlyTable& table);
 
 // --- Page 3, in this order.
 

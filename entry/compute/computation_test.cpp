@@ -224,6 +224,11 @@ TEST(CashBook, RefillOnlyWhenAskedAndLossMonths) {
   for (const auto& c : marks) EXPECT_EQ(loss.MES_NEG[static_cast<std::size_t>(c.month - 1)], c.mark) << c.month;
   EXPECT_TRUE(loss.any);
   EXPECT_FALSE(VE_DESPESAS(MonthlySums{}).any);  // before the cash book was summed
+  Declaration typed;  // typed totals marked from the table itself
+  typed.REND_RURAL.set_amount(2, Column::kExpenses, D("0.01"));
+  const LossMonths from_table = VE_DESPESAS(sums_of(typed.REND_RURAL));
+  EXPECT_EQ(from_table.MES_NEG[1], '*');
+  EXPECT_EQ(from_table.MES_NEG[0], ' ');
 }
 
 // A list whose table cannot be read: the computation keeps what it had.

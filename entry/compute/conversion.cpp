@@ -14,6 +14,10 @@ constexpr std::int64_t kTabDolar[12] = {17450, 17541, 16947, 16822, 16601, 16368
 constexpr const char* kMonthAbbrev[12] = {"Jan", "Fev", "Mar", "Abr", "Mai", "Jun",
                                           "Jul", "Ago", "Set", "Out", "Nov", "Dez"};
 
+constexpr const char* kMonthNames[12] = {"Janeiro  ", "Fevereiro", "Marco    ", "Abril    ",
+                                         "Maio     ", "Junho    ", "Julho    ", "Agosto   ",
+                                         "Setembro ", "Outubro  ", "Novembro ", "Dezembro "};
+
 std::size_t col(Currency c) { return c == Currency::kReais ? 0 : 1; }
 
 // Rounded to four decimals, then cut to two: 1.23456 -> 1.23, 1.23996 -> 1.24.
@@ -24,6 +28,10 @@ Decimal table_cents(Decimal v) { return v.round(4).truncate(2); }
 Decimal dollar_rate(int month) {
   if (month < 1 || month > 12) return Decimal();
   return Decimal::from_units(kTabDolar[month - 1], 4);
+}
+
+std::string month_name(int month) {
+  return month >= 1 && month <= 12 ? kMonthNames[month - 1] : std::string(9, ' ');
 }
 
 Decimal reais_to_dollars(Decimal reais, int month) { return reais / dollar_rate(month); }

@@ -20,6 +20,9 @@ using runtime::Decimal;
 
 // TAB_DOLAR[month]; 0 for a month outside 1 to 12 (a conversion by it gives 0).
 Decimal dollar_rate(int month);
+// The month's name as the conversion aids show it, nine characters
+// ("Marco    "); blanks for a month outside 1 to 12.
+std::string month_name(int month);
 
 // The conversion window: reais / rate and dollars x rate, unrounded.
 Decimal reais_to_dollars(Decimal reais, int month);

@@ -27,6 +27,9 @@ TEST(DollarConversion, WindowKeepsAmountsUnrounded) {
     EXPECT_EQ(v.to_text(12), c.converted) << c.amount << " month " << c.month;
   }
   EXPECT_EQ(dollar_rate(7), D("1.5910"));
+  EXPECT_EQ(month_name(3), "Marco    ");
+  EXPECT_EQ(month_name(2), "Fevereiro");
+  EXPECT_EQ(month_name(13), "         ");
 }
 
 TEST(DollarConversion, MonthlyTableRoundsToFourThenCutsToTwo) {

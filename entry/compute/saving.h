@@ -2,6 +2,11 @@
 // What a save derives from the open declaration besides its own fields: the
 // five register results of its activity location, and the figures passed on
 // to the income-tax program's main table, which total both locations.
+//
+// The save's order: set_register_results, then check_before_save
+// (declaration.h) over everything it is about to write, and only then the
+// writing; a value that does not fit stops the save before any table is
+// touched.
 
 #include "entry/compute/declaration.h"
 #include "entry/compute/lists.h"

@@ -74,7 +74,9 @@ Picture Picture::parse(std::string_view text) {
 
 DecimalText decimal_text(double value, int decimals) {
   if (!std::isfinite(value)) return {};
-  const Decimal::Digits d = Decimal::from_double(value).digits(decimals);
+  const Decimal exact = Decimal::from_double(value);
+  if (exact.saturated()) return {};  // beyond what any template shows
+  const Decimal::Digits d = exact.digits(decimals);
   return {d.negative, d.int_digits, d.frac_digits};
 }
 

@@ -89,7 +89,8 @@ double round_to(double value, int decimals);
 // The decimal digits of |value| rounded as round_to does: the integer digits
 // without leading zeros ("0" for none) and exactly `decimals` fraction
 // digits; negative is false when the rounded value is zero. Empty int_digits
-// for a value that is not finite.
+// for a value that is not finite or beyond about 1.7e26 (Decimal's limit);
+// round_to gives such a value back unchanged. At most 12 decimals.
 struct DecimalText {
   bool negative = false;
   std::string int_digits{};

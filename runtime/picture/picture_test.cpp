@@ -168,6 +168,9 @@ TEST(PictureRound, DecimalTextOfLargeAndOddValues) {
   EXPECT_EQ(tiny.int_digits, "0");
   EXPECT_FALSE(tiny.negative);
   EXPECT_TRUE(decimal_text(std::numeric_limits<double>::quiet_NaN(), 2).int_digits.empty());
+  EXPECT_TRUE(decimal_text(1e30, 2).int_digits.empty());
+  EXPECT_EQ(round_to(-1e30, 2), -1e30);
+  EXPECT_EQ(format(1e30, "@E 999,999,999.99"), "**************");
   EXPECT_EQ(format(std::numeric_limits<double>::infinity(), "999.99"), "******");
 }
 

@@ -592,7 +592,7 @@ ListResult ListRun::run(bool display_only) {
   }
   if (s.slot != 0 && !display_only) {
     const int c = colour(ctx_.COR_1_CLI);
-    DEFINEJAN(ctx_, s.slot, c, c, c, s.top, s.left, s.bottom, s.right, kFramedEdge);
+    DEFINEJAN(ctx_, s.slot, c, c, c, s.top, s.left, s.bottom, s.right, WindowKind::kFramedEdge);
     ABREJAN(ctx_, s.slot);
   }
   for (;;) {

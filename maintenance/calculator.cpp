@@ -252,7 +252,7 @@ bool CALCULADORA(Context& ctx, CalculatorState& state, int window, int row, int 
   row = std::clamp(row, 0, kMaxRow);
   column = std::clamp(column, 0, kMaxCol);
   DEFINEJAN(ctx, window, ctx.COR_MENS, ctx.COR_MENS, ctx.COR_ESCOL, row, column, row + kRows - 1,
-            column + kCols - 1, kPlain);
+            column + kCols - 1, WindowKind::kPlain);
   ABREJAN(ctx, window);
   std::string text;
   for (const char* line : kLayout) text += runtime::codepage::cp860(line);

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -188,6 +189,7 @@ struct Context {
   std::string ORIGEM{};
   std::string DESTINO{};
   bool NAO_HLP = false;
+  bool LTOHELP = false;           // a help text is showing: further requests are ignored
   int PROG = 0;
 
   // --- Main menu.
@@ -246,6 +248,12 @@ struct Context {
   std::function<bool(const std::string&)> network_test{};
   // The name of the system's default printer ("" when there is none).
   std::function<std::string()> default_printer{};
+
+  // --- What the declaration command keeps for its entry pages from one
+  // taxpayer to the next (entry/page_loop.h: CALC_MENS, the calculator, the
+  // clipboard); empty until the first page loop, reset when the command
+  // starts (begin_declaration_command).
+  std::shared_ptr<void> entry_pages{};
 
   // --- Run state of the shell: set by the exit commands to end the menu loop.
   bool ending = false;

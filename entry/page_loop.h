@@ -72,6 +72,7 @@ class PageLoop {
   // or page 2 abroad; otherwise TELA becomes n.
   bool QUETEL(int n);
   int TELA() const { return tela_; }
+  int TELANT() const { return telant_; }
 
   // The page that a page exit leads to from `page` (next, previous, go to);
   // end and stay keep the page.

@@ -99,6 +99,7 @@ PageExit PageLoop::page1() {
                               static_cast<Attr>(ctx_.COR_TEL1));
   (void)status_left();
   decl_.reg.NOMECONTR.resize(47, ' ');
+  int start = 0;
   for (;;) {
     Form form(ctx_.console, form_options(ctx_));
     form.add({.row = 3, .col = 26, .var = Var::of(decl_.reg.NOMECONTR), .name = "NOMECONTR"});
@@ -112,11 +113,16 @@ PageExit PageLoop::page1() {
         if (const auto* s = std::get_if<std::string>(&v)) decl_.reg.NOMECONTR = *s;
         if (const auto* d = std::get_if<Decimal>(&v)) decl_.reg.ESTATUS = *d;
       });
-      return KeyResult::kContinue;
+      return KeyResult::kEndRead;  // the entry starts again on the field, with the value
     });
     form.show();
-    const runtime::form::ReadResult r = form.read();
+    const runtime::form::ReadResult r = form.read(start);
     if (pending_) return *pending_;
+    start = 0;
+    if (r.exit == Exit::kBound) {
+      start = r.field;
+      continue;
+    }
     if (list == nullptr) {
       if (r.exit == Exit::kEsc) return {PageExitKind::kEnd};
       continue;
@@ -160,6 +166,7 @@ PageExit PageLoop::page3() {
   recompute();
   show_page3();
   footer(3);
+  int start = 0;
   for (;;) {
     compute::line_06(decl_);  // an OPTA other than S or N becomes S
     recompute();
@@ -203,18 +210,21 @@ PageExit PageLoop::page3() {
       });
     };
     bind_declaration_keys(form, on_alt_u, on_alt_s);
+    // A value placed by Alt-U or Alt-S is the field's own from then on
+    // (Esc does not take it back): the entry starts again on that field.
     for (char letter : {'U', 'S'}) {
       form.bind(Key::alt(letter), [&, letter](const runtime::form::Active& a) {
         active = a.field;
         if (letter == 'U') on_alt_u();
         else on_alt_s();
-        return KeyResult::kContinue;
+        return KeyResult::kEndRead;
       });
     }
     form.show();
-    const runtime::form::ReadResult r = form.read();
+    const runtime::form::ReadResult r = form.read(start);
     if (pending_) return *pending_;
     if (r.exit == Exit::kEsc) return {PageExitKind::kEnd};
+    start = r.exit == Exit::kBound ? r.field : 0;
   }
 }
 
@@ -228,6 +238,8 @@ void PageLoop::show_stocks() {
 PageExit PageLoop::page4() {
   footer(4);
   show_stocks();
+  int start = 0;
+  for (;;) {
   Form form(ctx_.console, form_options(ctx_));
   for (int s = 0; s < 5; ++s) {
     for (int column = 1; column <= 5; ++column) {
@@ -250,15 +262,17 @@ PageExit PageLoop::page4() {
     calculator_into_field(ctx_, state_.calculator, {'N', 6, 0, {}}, [&](const CalculatorValue& v) {
       if (const auto* d = std::get_if<Decimal>(&v)) f.var.set(Value(d->to_double()));
     });
-    return KeyResult::kContinue;
+    return KeyResult::kEndRead;  // the entry starts again on the field, with the count
   });
   form.show();
-  const runtime::form::ReadResult r = form.read();
+  const runtime::form::ReadResult r = form.read(start);
   if (pending_) return *pending_;
   switch (r.exit) {
+    case Exit::kBound: start = r.field; break;
     case Exit::kEsc: return {PageExitKind::kEnd};
     case Exit::kPgUp: return {PageExitKind::kPrevious};
     default: return {PageExitKind::kNext};  // PgDn, and Enter past the last count
+  }
   }
 }
 

@@ -14,7 +14,7 @@ zep_test(runtime_table_index_test
     ${CMAKE_CURRENT_LIST_DIR}/key_expr_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/cdx_index_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/mem_files.cpp
-  DEPS runtime_table_index)
+  DEPS runtime_table_index runtime_table_fixtures)
 
 # The benchmark reads through the machine's files (runtime_table's).
 zep_bench(cdx_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/cdx_bench.cpp DEPS runtime_table_index runtime_table)

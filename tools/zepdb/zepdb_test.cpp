@@ -10,6 +10,7 @@
 
 #include "runtime/table/internal/dbf_file.h"
 #include "runtime/table/table.h"
+#include "runtime/table/test_fixtures.h"
 
 namespace tools::zepdb {
 namespace {
@@ -18,10 +19,7 @@ using runtime::Date;
 using runtime::FixedClock;
 using namespace runtime::table;
 
-std::string fixtures() {
-  const char* dir = std::getenv("ZEP_FIXTURES");
-  return std::string(dir ? dir : "../shared/fixtures") + "/dbf/";
-}
+std::string fixtures() { return fixture_dir(); }
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -228,6 +228,36 @@ void BM_BuildIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// What a declaration save pays for the quick look at the index an exclusive
+// open takes (a sound tree, one key per record): opening the 1,000,000-entry
+// cash book exclusively with its structural index, and closing it.
+void BM_ExclusiveOpenWithIndexCheck(benchmark::State& state) {
+  SystemClock clock;
+  if (Status s = write_cash_book_table(); !s) {
+    state.SkipWithError(s.message().c_str());
+    return;
+  }
+  std::istringstream in;
+  std::ostringstream out, err;
+  if (tools::zepdb::run({"index", kTablePath, "CPF+ATV_EXTER+DTOS(DT_LC)", kTableIndexPath}, in, out, err,
+                        posix_files(), clock) != 0) {
+    state.SkipWithError(err.str().c_str());
+    return;
+  }
+  Engine engine(posix_files(), clock);
+  bool mended = false;
+  engine.set_notice([&](const std::string&) { mended = true; });
+  for (auto _ : state) {
+    WorkArea& a = engine.area(1);
+    Status s = a.use(kTablePath, OpenOptions{true, false, ""});
+    if (s && a.order_count() != 1) s = Status::invalid("the structural index did not open");
+    if (s) s = a.close();
+    if (!s) state.SkipWithError(s.message().c_str());
+  }
+  if (mended) state.SkipWithError("the index was rebuilt");
+}
+BENCHMARK(BM_ExclusiveOpenWithIndexCheck)->Unit(benchmark::kMillisecond);
+
 void exact_seeks(benchmark::State& state, bool shared) {
   const CashBook& book = cash_book();
   KeyExpr expr = cash_book_key();

@@ -13,6 +13,7 @@
 #include "runtime/table/net.h"
 #include "runtime/table/table.h"
 #include "runtime/terminal/colour.h"
+#include "shell/commands.h"
 #include "shell/table_rows.h"
 #include "store/ROTIRUR.h"
 #include "store/report.h"
@@ -44,14 +45,6 @@ const std::string& entry(const std::vector<std::string>& list, int n) {
 int limit_of(const std::vector<int>& limits, int aqueimp) {
   if (limits.empty()) return 1;
   return limits[(aqueimp >= 1 && aqueimp <= static_cast<int>(limits.size())) ? aqueimp - 1 : 0];
-}
-
-MenuItem item(const char* caption, const char* description, int code) {
-  return MenuItem{.caption = cp860(caption), .description = cp860(description), .code = code};
-}
-
-MenuItem item(const char* caption, Key shortcut, const char* description, int code) {
-  return MenuItem{.caption = cp860(caption), .shortcut = shortcut, .description = cp860(description), .code = code};
 }
 
 void not_available(Context& ctx) { MENS(ctx, MessageMode::kWaitKey, cp860(kNotYetAvailable)); }
@@ -112,28 +105,6 @@ std::string selection_caption(const Context& ctx, int code) {
 }
 
 MenuBar CREATEMAINMENU(Context& ctx, const std::string& colours) {
-  MenuBar menu(runtime::terminal::parse_colour_set(colours));
-  menu.add(
-      cp860(" Dec&laracao "),
-      {item(" Atividade no &Brasil ", Key::alt('B'),
-            "Contribuinte com atividade no Brasil - Criacao ou alteracao dos dados.", 11),
-       item(" Atividade no &Exterior ", Key::alt('E'),
-            "Contribuinte com atividade no Exterior - Criacao ou alteracao dos dados.", 12),
-       item(" Diretorios &ZEP2009 ", "Selecione diretorios onde se encontram os contribuintes do ZEP.", 13),
-       item(" Diretorios &QX2009 ", "Selecione diretorios onde se encontram os contribuintes do QX.", 14),
-       item(" E&xclusao ", "Elimina um ou varios contribuinte(s) do banco de dados do ZEP.", 15), MenuItem::separator(),
-       item(" &Terminar", Key::alt('T'), "Sai do programa e reorganiza os dados do diretorio atual", 16)});
-  menu.add(cp860("O&pcoes"),
-           {item("&Area de Trabalho", "Seleciona drive e a pasta para guardar dados temporarios", 21),
-            item("&Transferir Dados", "Transfere a declaracao de uma pasta para outra", 22),
-            item("Mudar as &Cores", "Seleciona as opcoes de ajustes nas cores e tonalidades do video", 25),
-            item("&Gravar os dados", "Quando e como o programa deve salvar os dados", 26),
-            item("Ca&dastro Status", "Cadastra ou altera a situacao da declaracao (status)", 27),
-            item("Reinde&xar Dados", "Refaz os indices e reinicia o banco de dados", 28),
-            item("Mudar C&PF", "Modifica ou altera o CPF da declaracao inteira", 29),
-            item("C&opia Declaracao", "Copia uma declaracao ou parte dela para outra", 30),
-            item("&Exporta Arquivo", "Exporta arquivos no formato TXT para uso em outros locais", 31),
-            item("Valor do &Dolar", "Informa o valor de conversao do Dolar para atividade no exterior", 32)});
   // The captions show the choices; the paper and pages are first brought
   // within what the printout allows.
   if (ctx.AQUEIMP == 1) {
@@ -144,25 +115,24 @@ MenuBar CREATEMAINMENU(Context& ctx, const std::string& colours) {
   }
   char digit[2] = {static_cast<char>('0' + (ctx.NRO_VIAS >= 0 && ctx.NRO_VIAS <= 9 ? ctx.NRO_VIAS : 1)), 0};
   ctx.CVIAS = digit;
-  const char* selection_help[] = {"Selecione O QUE será impresso.",
-                                  "Selecione o tipo de papel a ser utilizado.",
-                                  "Selecione qual a página ou páginas a ser impressa(s).",
-                                  "Escolha como selecionar o(s) contribuinte(s) para imprimir.",
-                                  "Seleciona se atividade no Brasil ou no Exterior",
-                                  "Seleciona impressora e redirecionamento de impressão.",
-                                  "Como usar a impresao com impressora que NAO imprime no MS-DOS",
-                                  "Informe o numero de vias a ser impressa."};
-  std::vector<MenuItem> selection;
-  for (int code = 41; code <= 48; ++code)
-    selection.push_back(MenuItem{
-        .caption = selection_caption(ctx, code), .description = cp860(selection_help[code - 41]), .code = code});
-  menu.add(cp860("&Selecao"), std::move(selection));
-  menu.add(cp860("&Impressao"),
-           {item("&Impressao", "Inicia a Impressao conforme a selecao", 51),
-            item("imp &Nao Dos", "Imprime o arquivo gerado na impressao se impressora selecionada foi a NAO-DOS", 52)});
-  menu.add(cp860("Bac&kup"), {item("&Fazer a copia", "Faz a copia de seguranca dos bancos de dados", 61),
-                              item("&Recuperar a copia", "Recupera a copia de seguranca dos bancos de dados", 62)});
-  menu.add(cp860("Sai&r"), {item("Sai&r ", Key::alt('R'), "Sai do programa ", 71)});
+  MenuBar menu(runtime::terminal::parse_colour_set(colours));
+  const auto commands = menu_commands();
+  for (std::size_t i = 0; i < commands.size();) {
+    const std::string_view bar = commands[i].bar;
+    std::vector<MenuItem> items;
+    for (; i < commands.size() && commands[i].bar == bar; ++i) {
+      const MenuCommand& c = commands[i];
+      if (c.code == 0) {
+        items.push_back(MenuItem::separator());
+        continue;
+      }
+      items.push_back(MenuItem{.caption = c.caption_source ? c.caption_source(ctx, c.code) : cp860(c.caption),
+                               .shortcut = c.shortcut,
+                               .description = cp860(c.description),
+                               .code = c.code});
+    }
+    menu.add(cp860(bar), std::move(items));
+  }
   return menu;
 }
 
@@ -211,65 +181,48 @@ void ROTSAIDA(Context& ctx, int code) {
   ctx.ending = true;
 }
 
+void exit_command(Context& ctx, CommandCall& call) { ROTSAIDA(ctx, call.chosen.code); }
+
+void dollar_command(Context& ctx, CommandCall&) { dollar_rate(ctx); }
+
+void print_choice_command(Context& ctx, CommandCall& call) {
+  const int code = call.chosen.code;
+  ctx.MENSMENU.clear();
+  const std::string text = SELITEMIMP(ctx, code);
+  if (text.empty()) return;
+  call.menu.item(call.chosen.bar, call.chosen.item).caption = "&" + std::to_string(code % 10) + "-" + text;
+  ctx.AQUEMOD = std::min(ctx.AQUEMOD, limit_of(ctx.AQUEIT2, ctx.AQUEIMP));
+  ctx.AQUEPAG = std::min(ctx.AQUEPAG, limit_of(ctx.AQUEIT3, ctx.AQUEIMP));
+}
+
+void printer_choice_command(Context& ctx, CommandCall& call) { SELITEMIMP(ctx, call.chosen.code); }
+
+void copies_command(Context& ctx, CommandCall& call) {
+  const std::string digit = SELITEMIMP(ctx, call.chosen.code);
+  if (!digit.empty()) call.menu.item(call.chosen.bar, call.chosen.item).caption = "&8-Vias " + digit;
+}
+
+void reprint_command(Context& ctx, CommandCall&) { reprint_text_file(ctx); }
+
 void MENUSELECT(Context& ctx, MenuBar& menu, const runtime::menu::Selection& chosen) {
   CallFrame frame(ctx, "MENUSELECT", __LINE__, __FILE__);
-  const int code = chosen.code;
-  ctx.OPCAO_1 = code;
-  const int tens = code / 10;
-  ctx.NPOSMENU = tens > 2 ? tens - 1 : tens;
-  if (code >= 21 && code <= 36) {
+  ctx.OPCAO_1 = chosen.code;
+  ctx.NPOSMENU = chosen.bar + 1;
+  const MenuCommand* command = find_command(chosen.code);
+  if (command != nullptr && command->opens_settings) {
     ABERTURA(ctx, Table::kDefine);
     if (ABERTURA(ctx, Table::kConfig) && ctx.engine->area(kConfig).used()) {
       ctx.engine->select(kConfig);
       (void)ctx.engine->area(kConfig).seek(Value{ctx.NUSU});
     }
   }
-  switch (code) {
-    case 11:
-      ctx.CTIPOATV = " ";
-      not_available(ctx);
-      break;
-    case 12:
-      ctx.CTIPOATV = "X";
-      not_available(ctx);
-      break;
-    case 16:
-    case 71:
-      ROTSAIDA(ctx, code);
-      break;
-    case 32:
-      dollar_rate(ctx);
-      break;
-    case 41:
-    case 42:
-    case 43:
-    case 44:
-    case 45: {
-      ctx.MENSMENU.clear();
-      const std::string text = SELITEMIMP(ctx, code);
-      if (!text.empty()) {
-        menu.item(chosen.bar, chosen.item).caption = "&" + std::to_string(code % 10) + "-" + text;
-        ctx.AQUEMOD = std::min(ctx.AQUEMOD, limit_of(ctx.AQUEIT2, ctx.AQUEIMP));
-        ctx.AQUEPAG = std::min(ctx.AQUEPAG, limit_of(ctx.AQUEIT3, ctx.AQUEIMP));
-      }
-      break;
-    }
-    case 48: {
-      const std::string digit = SELITEMIMP(ctx, code);
-      if (!digit.empty()) menu.item(chosen.bar, chosen.item).caption = "&8-Vias " + digit;
-      break;
-    }
-    case 52:
-      reprint_text_file(ctx);
-      break;
-    case 46:
-    case 47:
-      (void)SELITEMIMP(ctx, code);
-      break;
-    default:
-      not_available(ctx);
-      break;
+  if (command != nullptr && command->activity != nullptr) ctx.CTIPOATV = command->activity;
+  if (command == nullptr || command->handler == nullptr) {
+    not_available(ctx);
+    return;
   }
+  CommandCall call{menu, chosen};
+  command->handler(ctx, call);
 }
 
 void OMOUSE(Context& ctx) {

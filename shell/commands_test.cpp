@@ -47,7 +47,7 @@ TEST(CommandTable, CodesAreUniqueAndHotKeysUniqueInEachPullDown) {
 TEST(CommandTable, TheMenuBarIsBuiltFromTheRows) {
   test_support::TestContext t;
   set_print_lists(t.ctx);
-  auto menu = CREATEMAINMENU(t.ctx, t.ctx.CORMENU);
+  auto menu = CREATEMAINMENU(t.ctx, t.ctx.colours.CORMENU);
   std::size_t row = 0;
   const auto commands = menu_commands();
   for (int b = 0; row < commands.size(); ++b) {
@@ -66,18 +66,18 @@ TEST(CommandTable, ACommandWithoutAHandlerIsNotAvailableYet) {
     SCOPED_TRACE(c.code);
     test_support::TestContext t;
     set_print_lists(t.ctx);
-    auto menu = CREATEMAINMENU(t.ctx, t.ctx.CORMENU);
+    auto menu = CREATEMAINMENU(t.ctx, t.ctx.colours.CORMENU);
     t.then([&] { EXPECT_NE(t.find(kNotYetAvailable).first, -1) << t.screen().snapshot(); })
         .then(test_support::Key::plain(test_support::KeyCode::kEnter));
     runtime::menu::Selection chosen;
     chosen.kind = runtime::menu::Selection::Kind::kChosen;
     chosen.code = c.code;
     MENUSELECT(t.ctx, menu, chosen);
-    EXPECT_EQ(t.ctx.OPCAO_1, c.code);
+    EXPECT_EQ(t.ctx.menu.OPCAO_1, c.code);
     if (c.activity != nullptr) {
-      EXPECT_EQ(t.ctx.CTIPOATV, c.activity);
+      EXPECT_EQ(t.ctx.declaration.CTIPOATV, c.activity);
     }
-    EXPECT_FALSE(t.ctx.ending);
+    EXPECT_FALSE(t.ctx.menu.ending);
   }
 }
 

@@ -51,8 +51,8 @@ void not_available(Context& ctx) { MENS(ctx, MessageMode::kWaitKey, cp860(kNotYe
 
 // Code 52: the text-printer file of the last print run.
 void reprint_text_file(Context& ctx) {
-  ctx.ARQ_IMP = ctx.LOCTRAB + "NAO-DOS.TXT";
-  if (LF_ISFILE(ctx.ARQ_IMP)) {
+  ctx.printing.ARQ_IMP = ctx.folders.LOCTRAB + "NAO-DOS.TXT";
+  if (LF_ISFILE(ctx.printing.ARQ_IMP)) {
     // Handing the file to the text-printing utility comes with printing.
     not_available(ctx);
     return;
@@ -70,10 +70,10 @@ std::string SELITEMIMP(Context& ctx, int) {
 // Writes the exit settings into the terminal's CONFIG row.
 void store_settings(Context& ctx) {
   if (!ABERTURA(ctx, Table::kConfig)) return;
-  WorkArea& config = ctx.engine->area(kConfig);
+  WorkArea& config = ctx.engine.area(kConfig);
   if (!config.used()) return;
-  ctx.engine->select(kConfig);
-  auto found = config.seek(Value{ctx.NUSU});
+  ctx.engine.select(kConfig);
+  auto found = config.seek(Value{ctx.folders.NUSU});
   if (!found || !*found) return;
   store_row(ctx, config_exit_binding(), cp860("A configuração do terminal não foi gravada."));
 }
@@ -84,21 +84,21 @@ void store_settings(Context& ctx) {
 std::string selection_caption(const Context& ctx, int code) {
   switch (code) {
     case 41:
-      return "&1-" + entry(ctx.ALISTIMP, ctx.AQUEIMP);
+      return "&1-" + entry(ctx.printing.ALISTIMP, ctx.printing.AQUEIMP);
     case 42:
-      return "&2-" + (ctx.AQUEIMP == 1 ? entry(ctx.NOMEMOD, ctx.AQUEMOD) : entry(ctx.NOMECONT, ctx.AQUEMOD));
+      return "&2-" + (ctx.printing.AQUEIMP == 1 ? entry(ctx.printing.NOMEMOD, ctx.printing.AQUEMOD) : entry(ctx.printing.NOMECONT, ctx.printing.AQUEMOD));
     case 43:
-      return "&3-" + (ctx.AQUEIMP == 1 ? entry(ctx.NOMEPAGR, ctx.AQUEPAG) : entry(ctx.NOMEUNI, ctx.AQUEPAG));
+      return "&3-" + (ctx.printing.AQUEIMP == 1 ? entry(ctx.printing.NOMEPAGR, ctx.printing.AQUEPAG) : entry(ctx.printing.NOMEUNI, ctx.printing.AQUEPAG));
     case 44:
-      return "&4-" + entry(ctx.NOMECON, ctx.AQUECON);
+      return "&4-" + entry(ctx.printing.NOMECON, ctx.printing.AQUECON);
     case 45:
-      return "&5-" + entry(ctx.NOMEATV, ctx.ATVQUAL);
+      return "&5-" + entry(ctx.printing.NOMEATV, ctx.printing.ATVQUAL);
     case 46:
       return cp860("&6-Seleção Impressora");
     case 47:
       return cp860("&7-Configura NAO DOS");
     case 48:
-      return "&8-Vias " + ctx.CVIAS;
+      return "&8-Vias " + ctx.printing.CVIAS;
     default:
       return {};
   }
@@ -107,14 +107,14 @@ std::string selection_caption(const Context& ctx, int code) {
 MenuBar CREATEMAINMENU(Context& ctx, const std::string& colours) {
   // The captions show the choices; the paper and pages are first brought
   // within what the printout allows.
-  if (ctx.AQUEIMP == 1) {
-    if (ctx.AQUEPAG > 3) ctx.AQUEPAG = 3;
+  if (ctx.printing.AQUEIMP == 1) {
+    if (ctx.printing.AQUEPAG > 3) ctx.printing.AQUEPAG = 3;
   } else {
-    ctx.AQUEMOD = 1;
-    ctx.AQUEPAG = 1;
+    ctx.printing.AQUEMOD = 1;
+    ctx.printing.AQUEPAG = 1;
   }
-  char digit[2] = {static_cast<char>('0' + (ctx.NRO_VIAS >= 0 && ctx.NRO_VIAS <= 9 ? ctx.NRO_VIAS : 1)), 0};
-  ctx.CVIAS = digit;
+  char digit[2] = {static_cast<char>('0' + (ctx.printing.NRO_VIAS >= 0 && ctx.printing.NRO_VIAS <= 9 ? ctx.printing.NRO_VIAS : 1)), 0};
+  ctx.printing.CVIAS = digit;
   MenuBar menu(runtime::terminal::parse_colour_set(colours));
   const auto commands = menu_commands();
   for (std::size_t i = 0; i < commands.size();) {
@@ -137,8 +137,8 @@ MenuBar CREATEMAINMENU(Context& ctx, const std::string& colours) {
 }
 
 void dollar_rate(Context& ctx) {
-  const double kept = ctx.NVALDOLAR;
-  Value rate = ctx.NVALDOLAR;
+  const double kept = ctx.installation.NVALDOLAR;
+  Value rate = ctx.installation.NVALDOLAR;
   MensOptions options;
   options.row = 18;
   options.column = std::string("C");
@@ -148,20 +148,20 @@ void dollar_rate(Context& ctx) {
   (void)MENS(ctx, MessageMode::kPrompt, cp860("Informe o valor para a conversao do dolar:"), options);
   const double* typed = std::get_if<double>(&rate);
   if (typed == nullptr || *typed <= 0) {
-    ctx.NVALDOLAR = kept;
+    ctx.installation.NVALDOLAR = kept;
     return;
   }
   // Four decimals, as VAL_DOLAR (N 8,4) holds it.
-  ctx.NVALDOLAR = static_cast<double>(static_cast<long long>(*typed * 10000 + 0.5)) / 10000;
+  ctx.installation.NVALDOLAR = static_cast<double>(static_cast<long long>(*typed * 10000 + 0.5)) / 10000;
   if (ABERTURA(ctx, Table::kDefine)) {
-    WorkArea& define = ctx.engine->area(kDefine);
-    ctx.engine->select(kDefine);
+    WorkArea& define = ctx.engine.area(kDefine);
+    ctx.engine.select(kDefine);
     if (define.used() && define.go_top().is_ok() && !define.eof())
       store_row(ctx, dollar_binding(), cp860("O valor do dólar não foi gravado."));
   }
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%6.4f", ctx.NVALDOLAR);
-  ctx.CVALDOLAR = buf;
+  std::snprintf(buf, sizeof buf, "%6.4f", ctx.installation.NVALDOLAR);
+  ctx.installation.CVALDOLAR = buf;
 }
 
 void ROTSAIDA(Context& ctx, int code) {
@@ -173,12 +173,12 @@ void ROTSAIDA(Context& ctx, int code) {
     close_all_tables(ctx);
     MENS(ctx, MessageMode::kKeepOpen, cp860("Encerrando..."));
     ctx.console.flush();
-    ctx.MOS_MENS = true;
-    REORG(ctx, trim(ctx.ROTATIVID), 3);
+    ctx.folders.MOS_MENS = true;
+    REORG(ctx, trim(ctx.folders.ROTATIVID), 3);
     close_message_window(ctx);
   }
   close_all_tables(ctx);
-  ctx.ending = true;
+  ctx.menu.ending = true;
 }
 
 void exit_command(Context& ctx, CommandCall& call) { ROTSAIDA(ctx, call.chosen.code); }
@@ -187,12 +187,12 @@ void dollar_command(Context& ctx, CommandCall&) { dollar_rate(ctx); }
 
 void print_choice_command(Context& ctx, CommandCall& call) {
   const int code = call.chosen.code;
-  ctx.MENSMENU.clear();
+  ctx.choice.MENSMENU.clear();
   const std::string text = SELITEMIMP(ctx, code);
   if (text.empty()) return;
   call.menu.item(call.chosen.bar, call.chosen.item).caption = "&" + std::to_string(code % 10) + "-" + text;
-  ctx.AQUEMOD = std::min(ctx.AQUEMOD, limit_of(ctx.AQUEIT2, ctx.AQUEIMP));
-  ctx.AQUEPAG = std::min(ctx.AQUEPAG, limit_of(ctx.AQUEIT3, ctx.AQUEIMP));
+  ctx.printing.AQUEMOD = std::min(ctx.printing.AQUEMOD, limit_of(ctx.printing.AQUEIT2, ctx.printing.AQUEIMP));
+  ctx.printing.AQUEPAG = std::min(ctx.printing.AQUEPAG, limit_of(ctx.printing.AQUEIT3, ctx.printing.AQUEIMP));
 }
 
 void printer_choice_command(Context& ctx, CommandCall& call) { SELITEMIMP(ctx, call.chosen.code); }
@@ -206,17 +206,17 @@ void reprint_command(Context& ctx, CommandCall&) { reprint_text_file(ctx); }
 
 void MENUSELECT(Context& ctx, MenuBar& menu, const runtime::menu::Selection& chosen) {
   CallFrame frame(ctx, "MENUSELECT", __LINE__, __FILE__);
-  ctx.OPCAO_1 = chosen.code;
-  ctx.NPOSMENU = chosen.bar + 1;
+  ctx.menu.OPCAO_1 = chosen.code;
+  ctx.menu.NPOSMENU = chosen.bar + 1;
   const MenuCommand* command = find_command(chosen.code);
   if (command != nullptr && command->opens_settings) {
     ABERTURA(ctx, Table::kDefine);
-    if (ABERTURA(ctx, Table::kConfig) && ctx.engine->area(kConfig).used()) {
-      ctx.engine->select(kConfig);
-      (void)ctx.engine->area(kConfig).seek(Value{ctx.NUSU});
+    if (ABERTURA(ctx, Table::kConfig) && ctx.engine.area(kConfig).used()) {
+      ctx.engine.select(kConfig);
+      (void)ctx.engine.area(kConfig).seek(Value{ctx.folders.NUSU});
     }
   }
-  if (command != nullptr && command->activity != nullptr) ctx.CTIPOATV = command->activity;
+  if (command != nullptr && command->activity != nullptr) ctx.declaration.CTIPOATV = command->activity;
   if (command == nullptr || command->handler == nullptr) {
     not_available(ctx);
     return;
@@ -230,7 +230,7 @@ void OMOUSE(Context& ctx) {
   if (!key) return;
   if (key->code == runtime::keys::KeyCode::kMouseLeft) {
     auto& screen = ctx.console.screen();
-    const auto attr = runtime::terminal::parse_colour_set(ctx.colour_set).at(0);
+    const auto attr = runtime::terminal::parse_colour_set(ctx.colours.colour_set).at(0);
     screen.fill(key->row, key->col, key->row, 79, ' ', attr);
     screen.set_cursor(key->row, key->col);
     return;
@@ -240,12 +240,12 @@ void OMOUSE(Context& ctx) {
 
 void menu_loop(Context& ctx) {
   MENS(ctx);
-  ctx.OPCOES.clear();
-  MenuBar menu = CREATEMAINMENU(ctx, ctx.CORMENU);
-  ctx.NPOSMENU = 1;
-  while (!ctx.ending) {
+  ctx.choice.OPCOES.clear();
+  MenuBar menu = CREATEMAINMENU(ctx, ctx.colours.CORMENU);
+  ctx.menu.NPOSMENU = 1;
+  while (!ctx.menu.ending) {
     OMOUSE(ctx);
-    const runtime::menu::Selection chosen = menu.run(ctx.console, ctx.NPOSMENU - 1);
+    const runtime::menu::Selection chosen = menu.run(ctx.console, ctx.menu.NPOSMENU - 1);
     if (chosen.chosen()) MENUSELECT(ctx, menu, chosen);
   }
 }

@@ -27,11 +27,11 @@ std::string selection_caption(const Context& ctx, int code);
 
 // Runs the command of the chosen item through its row of the command table
 // (no row or no handler: "Opção ainda não disponível nesta versão."); may
-// change that item's caption. Sets ctx.ending when the program is to end.
+// change that item's caption. Sets ctx.menu.ending when the program is to end.
 void MENUSELECT(Context& ctx, runtime::menu::MenuBar& menu, const runtime::menu::Selection& chosen);
 
 // The exit commands: 71 asks first; both write the terminal's settings to
-// CONFIG, 16 then reorganises the working folder. Sets ctx.ending unless the
+// CONFIG, 16 then reorganises the working folder. Sets ctx.menu.ending unless the
 // user said no.
 void ROTSAIDA(Context& ctx, int code);
 

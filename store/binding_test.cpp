@@ -69,17 +69,6 @@ struct CashLine {
 
 class BindingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/bindingXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    (void)engine.close_all();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // The table of `table`'s layout with one blank record, open and current
   // in area 1 and locked.
   WorkArea& one_record(Table table) {
@@ -91,9 +80,9 @@ class BindingTest : public ::testing::Test {
     return area;
   }
 
-  runtime::FixedClock clock{Date::from_ymd(2009, 4, 30), 0};
-  Engine engine{runtime::table::posix_files(), clock};
-  std::string dir_;
+  test_support::FolderContext t{"binding"};
+  Engine& engine = t.engine;
+  std::string dir_ = t.folder.path();
 };
 
 TEST_F(BindingTest, AMainRecordGoesIntoTheTableAndComesBackAsItWas) {

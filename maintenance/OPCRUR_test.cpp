@@ -69,7 +69,7 @@ class Reorg : public ::testing::Test {
     WorkArea& a = engine.area(kProbe);
     EXPECT_TRUE(a.use(file, {}).is_ok());
     auto n = a.reccount();
-    (void)a.close();
+    EXPECT_TRUE(a.close().is_ok());
     return n ? *n : 0;
   }
 

@@ -102,7 +102,7 @@ class Shell : public ::testing::Test {
       }
       out.push_back(row);
     }
-    (void)a.close();
+    EXPECT_TRUE(a.close().is_ok());
     return out;
   }
 
@@ -141,7 +141,7 @@ TEST_F(Shell, FirstStartOfATerminalCreatesItsRowsAndListsWithTheDefaults) {
   EXPECT_EQ(ctx().printing.STRING3, "\x0e");
   EXPECT_EQ(ctx().printing.STRING4, "\x14");
   EXPECT_EQ(ctx().colours.CORMENU, "GR+/B,W/R+,W+/B,W+/B,W+/B,W+/B");
-  (void)engine.close_all();
+  ASSERT_TRUE(engine.close_all().is_ok());
 
   auto config = rows_of("CONFIG");
   ASSERT_EQ(config.size(), 1u);
@@ -172,9 +172,49 @@ TEST_F(Shell, FirstStartOfATerminalCreatesItsRowsAndListsWithTheDefaults) {
   EXPECT_TRUE(fs::exists(dir + "/ZEP909.dbf"));
 }
 
+// A definitions folder longer than the CONFIG and folder-list fields: what
+// could not be done is said in Portuguese with the table and the field, the
+// engine's English stays out of the dialogs, and the working folder is the
+// definitions folder, named, not an empty name.
+TEST_F(Shell, ALongDefinitionsFolderIsToldInPortugueseAndNamed) {
+  const std::string sub = std::string(45, 'd');
+  const std::string folder = dir + "/" + sub;
+  fs::create_directories(folder);
+  for (int n : {21, 22, 44, 60}) make_table(n, {}, sub + "/" + *table_file_base(*find_layout(n), "00"));
+  env["DIR2009"] = folder;
+  std::vector<std::string> shown;
+  for (int i = 0; i < 6; ++i) t.then([&] { shown.push_back(t.screen().snapshot()); }).then(key(KeyCode::kEnter));
+  ASSERT_TRUE(start_up(ctx(), "1"));
+  std::string all;
+  for (const auto& s : shown) all += s;
+  EXPECT_NE(all.find("Não foi possível criar a configuração do terminal"), std::string::npos) << all;
+  EXPECT_NE(all.find("01 em CONFIG."), std::string::npos) << all;
+  EXPECT_NE(all.find("ROTADOANO não cabe em CONFIG (C 40)"), std::string::npos) << all;
+  EXPECT_NE(all.find("tem mais de 40 caracteres"), std::string::npos) << all;
+  EXPECT_EQ(all.find("does not fit"), std::string::npos) << all;
+  EXPECT_EQ(all.find("O diretório  não"), std::string::npos) << all;
+  EXPECT_EQ(ctx().folders.LOCARQ, folder + "/");
+}
+
+// DIR2009 naming a missing folder: the status-line note of step 5 would be
+// painted over by the start-up screen, so it is shown again, in a dialog.
+TEST_F(Shell, AMissingDefinitionsFolderIsShownOnceTheStartUpScreenIsUp) {
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);  // the folder taken instead
+  env["DIR2009"] = dir + "/nao_existe";
+  std::string dialog;
+  t.then([&] { dialog = t.screen().snapshot(); }).then(key(KeyCode::kEnter));
+  const bool started = start_up(ctx(), "1");
+  fs::current_path(here);
+  ASSERT_TRUE(started);
+  EXPECT_NE(dialog.find("<Dir> " + dir + "/nao_existe não"), std::string::npos) << dialog;
+  EXPECT_NE(dialog.find("Assumiremos o default: " + dir), std::string::npos) << dialog;
+  EXPECT_EQ(t.steps_left(), 0u);
+}
+
 TEST_F(Shell, ASecondStartReadsTheTerminalsRowsAndAddsNone) {
   ASSERT_TRUE(start_up(ctx(), "5"));
-  (void)engine.close_all();
+  ASSERT_TRUE(engine.close_all().is_ok());
   test_support::TestContext again;
   Context& c2 = again.ctx;
   c2.system = ctx().system;
@@ -261,7 +301,7 @@ TEST_F(Shell, AFolderListedButNotMarkedBecomesTheMarkedOne) {
               {{"SELEC", Value{std::string("N")}}, {"DIRETOR", Value{dir}}}},
              "DIRAR01");
   ASSERT_TRUE(start_up(ctx(), "1"));
-  (void)engine.close_all();
+  ASSERT_TRUE(engine.close_all().is_ok());
   auto dirar = rows_of("DIRAR01");
   ASSERT_EQ(dirar.size(), 2u);
   EXPECT_EQ(dirar[0]["SELEC"], "N");
@@ -275,7 +315,7 @@ TEST_F(Shell, AFolderAlreadyMarkedIsLeftAsItIs) {
               {{"SELEC", Value{std::string("S")}}, {"DIRETOR", Value{dir}}}},
              "DIRAR01");
   ASSERT_TRUE(start_up(ctx(), "1"));
-  (void)engine.close_all();
+  ASSERT_TRUE(engine.close_all().is_ok());
   auto dirar = rows_of("DIRAR01");
   ASSERT_EQ(dirar.size(), 2u);
   EXPECT_EQ(dirar[0]["SELEC"], "N");
@@ -285,7 +325,7 @@ TEST_F(Shell, AFolderAlreadyMarkedIsLeftAsItIs) {
 TEST_F(Shell, AFolderNotInTheListIsAddedAsTheMarkedOne) {
   make_table(26, {{{"SELEC", Value{std::string("S")}}, {"DIRETOR", Value{std::string("/outra/pasta")}}}}, "DIRAR01");
   ASSERT_TRUE(start_up(ctx(), "1"));
-  (void)engine.close_all();
+  ASSERT_TRUE(engine.close_all().is_ok());
   auto dirar = rows_of("DIRAR01");
   ASSERT_EQ(dirar.size(), 2u);
   EXPECT_EQ(dirar[0]["SELEC"], "N");
@@ -305,7 +345,7 @@ TEST_F(Shell, AStoredWorkingFolderThatIsGoneGivesWayToTheDefinitionsFolder) {
   ASSERT_TRUE(start_up(ctx(), "1"));
   EXPECT_EQ(ctx().folders.ROTATIVID, dir);
   EXPECT_EQ(ctx().folders.LOCTRAB, dir + "/");  // the temporary folder follows, in memory
-  (void)engine.close_all();
+  ASSERT_TRUE(engine.close_all().is_ok());
   auto config = rows_of("CONFIG");
   ASSERT_EQ(config.size(), 1u);
   EXPECT_EQ(config[0]["ROTATIVID"], dir);
@@ -367,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, DamagedAtStartUp,
 
 TEST_F(Shell, DefineDeletedComesBackWithItsDefaults) {
   ASSERT_TRUE(start_up(ctx(), "1"));
-  (void)engine.close_all();
+  ASSERT_TRUE(engine.close_all().is_ok());
   WorkArea& a = engine.area(kProbe);
   ASSERT_TRUE(a.use(dir + "/DEFINE.dbf", kExclusive).is_ok());
   ASSERT_TRUE(a.put("VAL_DOLAR", Value{3.5}).is_ok());
@@ -400,7 +440,7 @@ TEST_F(Shell, StartUpConvertsAnOldAssetsTableKeepingItsRows) {
   ASSERT_TRUE(a.close().is_ok());
 
   ASSERT_TRUE(start_up(ctx(), "1"));
-  (void)engine.close_all();
+  ASSERT_TRUE(engine.close_all().is_ok());
   auto rows = rows_of("ZEP309");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["CPF"], "22233344405");

@@ -13,6 +13,7 @@
 #include "runtime/base/clock.h"
 #include "runtime/table/table.h"
 #include "store/rows.h"
+#include "store/ROTIRUR.h"
 #include "store/settings.h"
 
 namespace zep {
@@ -221,6 +222,33 @@ TEST(Bindings, TheContextStartsWithTheValuesOfANewSettingsRow) {
       }
     }
   }
+}
+
+// A settings row that cannot take a value is not written at all, and the
+// user reads, in Portuguese, what was not saved and which field was too
+// small; the engine's wording goes to the diagnostics list only.
+TEST(SettingsRows, AValueThatDoesNotFitIsToldAndNothingOfTheRowIsWritten) {
+  test_support::FolderContext t{"settings"};
+  Context& ctx = t.ctx;
+  ASSERT_TRUE(ABERTURA(ctx, Table::kConfig));
+  t.engine.select(number(Table::kConfig));
+  ASSERT_TRUE(ADD_REC(ctx, 0));
+  ASSERT_TRUE(t.engine.current().unlock().is_ok());
+  ctx.printing.AQUEIMP = 3;
+  ctx.printing.AQUEMOD = 12;  // N 1
+  std::string dialog;
+  t.then([&] { dialog = t.screen().snapshot(); }).then(test_support::Key::plain(test_support::KeyCode::kEnter));
+  EXPECT_FALSE(store_row(ctx, config_exit_binding(), test_support::cp("A configuração do terminal não foi gravada.")));
+  EXPECT_NE(dialog.find("A configuração do terminal não foi gravada."), std::string::npos) << dialog;
+  EXPECT_NE(dialog.find("O valor de AQUEMOD não cabe em CONFIG (N 1)."), std::string::npos) << dialog;
+  EXPECT_EQ(dialog.find("does not fit"), std::string::npos) << dialog;
+  ASSERT_FALSE(ctx.diagnostics.failures.empty());
+  EXPECT_NE(ctx.diagnostics.failures.back().find("AQUEMOD"), std::string::npos);
+  EXPECT_EQ(std::get<double>(*t.engine.current().get("AQUEIMP")), 0);  // not written either
+
+  ctx.printing.AQUEMOD = 2;
+  EXPECT_TRUE(store_row(ctx, config_exit_binding(), "x"));
+  EXPECT_EQ(std::get<double>(*t.engine.current().get("AQUEIMP")), 3);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "common/diagnostics.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
-#include "store/binding.h"
+#include "store/settings.h"
 #include "store/report.h"
 #include "runtime/codepage/cp860.h"
 #include "store/rows.h"
@@ -103,14 +103,8 @@ bool CRIA_SEQ(Context& ctx) {
   } else if (trim(field_text(area, "NOMEREDE")) != ctx.printing.NOMEREDE) {
     // The default printer of the system may have changed since the row was
     // written; the row follows it when it can be locked at once.
-    if (REC_LOCK(ctx, 0.5)) {
-      runtime::Status s = RowAccess::write(area, {"NOMEREDE"}, {Value{ctx.printing.NOMEREDE}});
-      runtime::Status released = area.unlock();
-      if (s) s = released;
-      if (!s)
-        tell_not_saved(ctx, s, runtime::codepage::cp860("A impressora padrão não foi gravada na configuração."),
-                       {});
-    }
+    store_row(ctx, default_printer_binding(),
+              runtime::codepage::cp860("A impressora padrão não foi gravada na configuração."), 0.5);
   }
   ctx.printing.STRING0 = MONTASTRG(ctx, trim(field_text(area, "SEQ0")));
   ctx.printing.STRING1 = MONTASTRG(ctx, trim(field_text(area, "SEQ1")));

@@ -192,7 +192,7 @@ TEST(MonthlyAmounts, NameTheTwentyFourFieldsMonthByMonth) {
 TEST(Bindings, EveryFieldBoundIsInItsLayoutOnce) {
   EXPECT_TRUE(declaration_binding().check().is_ok());
   for (const auto* b : {&config_binding(), &config_exit_binding(), &working_folder_binding(), &colours_binding(),
-                        &printer_binding(), &define_binding(), &dollar_binding()}) {
+                        &printer_binding(), &default_printer_binding(), &define_binding(), &dollar_binding()}) {
     SCOPED_TRACE(b->layout().base);
     EXPECT_TRUE(b->check().is_ok()) << b->check().message();
   }

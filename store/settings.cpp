@@ -80,6 +80,12 @@ const RowBinding<Context>& printer_binding() {
   return binding;
 }
 
+const RowBinding<Context>& default_printer_binding() {
+  static const RowBinding<Context> binding(Table::kConfimp,
+                                           {{"NOMEREDE", &Context::printing, &Printing::NOMEREDE}});
+  return binding;
+}
+
 const RowBinding<Context>& define_binding() {
   static const RowBinding<Context> binding(Table::kDefine, {
                                                                {"COMO_SAL", &Context::installation, &Installation::COMO_SAL},
@@ -104,7 +110,7 @@ bool load_row(Context& ctx, const RowBinding<Context>& binding, std::string_view
   return true;
 }
 
-bool store_row(Context& ctx, const RowBinding<Context>& binding, std::string_view what) {
+bool store_row(Context& ctx, const RowBinding<Context>& binding, std::string_view what, double seconds) {
   runtime::table::WorkArea& area = ctx.engine.area(number(binding.table()));
   ctx.engine.select(number(binding.table()));
   // A value that does not fit is refused before the record is locked.
@@ -112,7 +118,7 @@ bool store_row(Context& ctx, const RowBinding<Context>& binding, std::string_vie
     tell_not_saved(ctx, binding.fits(ctx), what, misfit_text(binding.layout(), field));
     return false;
   }
-  if (!REC_LOCK(ctx, 5)) return false;  // its message stays on the status line
+  if (!REC_LOCK(ctx, seconds)) return false;  // its message stays on the status line
   Status s = binding.store(ctx, area);
   Status released = area.unlock();
   if (s) s = released;

@@ -97,10 +97,12 @@ Setup setup_for(Context& ctx, int mode, const ListServices& sv, char cash_type) 
       s = {{col("Cod", "COD", "@z 99"), col("Descrição", "DESCRICAO", "@s13")}, 7, 56, 20, 76, 1, 3};
       break;
     case 14:
-      s = {{col("SEL.", "SELEC", "@!"), col("Drive e diretório", "DIRETOR", "@!")}, 11, 18, 21, 65, -1};
+      // Folder paths keep their case: on this system "/dados" and "/DADOS"
+      // are two folders.
+      s = {{col("SEL.", "SELEC", "@!"), col("Drive e diretório", "DIRETOR", "")}, 11, 18, 21, 65, -1};
       break;
     case 15:
-      s = {{col("Drive e diretório do QX2009 ", "DIRETOR", "@!")}, 12, 18, 22, 59, 0};
+      s = {{col("Drive e diretório do QX2009 ", "DIRETOR", "")}, 12, 18, 22, 59, 0};
       break;
     case 16:
       s = {{col("Descrição", "DESCRICAO", "@S55"), col("Cod.", "CODIGO", "@Z 999")}, 3, 6, 14, 67, 1, 2,
@@ -298,10 +300,11 @@ std::optional<Verdict> ListRun::check(const std::string& field, Value& v) {
     if (field == "SELEC") {
       if (*text == "S") {
         if (sv_.select_working_folder) sv_.select_working_folder(trim(field_text(area_, "DIRETOR")));
-      } else if (*text != "N" && *text != " ") {
-        MENS(ctx_, 11, cp860("Digite (S)im ou (N)ão "));
+        return Verdict(true);
       }
-      return Verdict(true);
+      if (*text == "N" || *text == " ") return Verdict(true);
+      MENS(ctx_, 11, cp860("Digite (S)im ou (N)ão "));
+      return Verdict(false);
     }
     if (field == "DIRETOR") {
       const std::string folder = trim(*text);
@@ -309,7 +312,7 @@ std::optional<Verdict> ListRun::check(const std::string& field, Value& v) {
         MENS(ctx_, 11, cp860("E necessário preencher o nome do diretório"));
         return Verdict(false);
       }
-      return Verdict(CRI_NDIR(ctx_, folder, cp860("trabalho")));
+      return Verdict(CRI_NDIR(ctx_, folder, "ZEP2009"));
     }
   }
   if (sv_.check) return sv_.check(field, v);

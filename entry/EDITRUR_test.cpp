@@ -475,6 +475,106 @@ TEST_F(EditaTest, CalculatorResultGoesIntoTheCell) {
   EXPECT_EQ(field_number(a, "VALOR"), 250.5);
 }
 
+// Each list stands in its rectangle with its headings, in its own framed
+// window while it runs (closed afterwards) or inside the page.
+TEST_F(EditaTest, ListsStandWhereTheirSetUpsPutThem) {
+  struct Case {
+    int mode;
+    int area;
+    const char* base;
+    int top, left;
+    const char* heading;
+    int slot;  // 0: inside the page
+  } cases[] = {
+      {13, 44, "STATUS", 7, 56, "Cod", 3},
+      {14, 26, "DIRAR07", 11, 18, "SEL.│Drive e diretório", 0},
+      {15, 36, "DIRET07", 12, 18, "Drive e diretório do QX2009 ", 0},
+      {16, 22, "AUXABENS", 3, 6, "Descrição", 2},
+      {17, 23, "AUXCAIXA", 3, 4, "Descrição do Rendimento", 3},
+      {33, 41, "PRINTS", 13, 2, "Ativa│Nome Impressora", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    if (!engine.area(c.area).used()) make(c.area, c.base, "", false);
+    engine.select(c.area);
+    t.then([&] {
+       EXPECT_EQ(t.text(c.top + 1, c.left + 1, static_cast<int>(runtime::codepage::cp860(c.heading).size())),
+                 c.heading);
+       EXPECT_EQ(is_open(ctx, c.slot), c.slot != 0);
+       if (c.mode == 33) {
+         EXPECT_NE(t.row(24).find("Selecione a impressora com [S]"), std::string::npos);
+       }
+     })
+        .then(kEsc);
+    ListResult r = EDITA(ctx, c.mode, services);
+    EXPECT_EQ(r.exit, PageExit{PageExitKind::kEnd});
+    if (c.slot) {
+      EXPECT_FALSE(is_open(ctx, c.slot));
+    }
+  }
+}
+
+TEST_F(EditaTest, FolderListChecksTheSelectionAndTheFolder) {
+  make(26, "DIRAR07", "", false);
+  // DIRETOR holds 40 characters: a short folder of its own.
+  const std::filesystem::path home = "/tmp/zepf" + std::to_string(::getpid());
+  std::filesystem::create_directories(home);
+  struct Gone {
+    std::filesystem::path p;
+    ~Gone() { std::filesystem::remove_all(p); }
+  } gone{home};
+  WorkArea& a = engine.area(26);
+  ASSERT_TRUE(a.append_blank());
+  ASSERT_TRUE(a.put("DIRETOR", Value(home.string())));
+  ASSERT_TRUE(a.unlock());
+  ASSERT_TRUE(a.go_top());
+  engine.select(26);
+  std::vector<std::string> selected;
+  services.select_working_folder = [&](const std::string& f) { selected.push_back(f); };
+  const std::string fresh = (home / "Novo").string();
+  t.type("x")
+      .then([&] { EXPECT_NE(t.find("Digite (S)im ou (N)ão").first, -1); })
+      .then(kEnter)  // closes the message; the cell stays open
+      .then(Key::ctrl('Y'))
+      .type("s")     // taken: this row's folder becomes the working folder
+      .then(kRight)
+      .then(kEnter)
+      .then(Key::ctrl('Y'))
+      .then(kEnter)  // an empty folder name is refused
+      .then([&] { EXPECT_NE(t.find("E necessário preencher o nome do diretório").first, -1); })
+      .then(kEnter)
+      .type(fresh)
+      .then(kEnter)
+      .then([&] { EXPECT_NE(t.find("Diretório novo para ZEP2009? Cria-o ?").first, -1); })
+      .then(kEnter)  // Sim
+      .then(kEsc);
+  EDITA(ctx, 14, services);
+  EXPECT_EQ(selected, std::vector<std::string>{home.string()});
+  EXPECT_TRUE(std::filesystem::is_directory(fresh));
+  ASSERT_TRUE(a.go_top());
+  EXPECT_EQ(field_text(a, "SELEC"), "S");
+  EXPECT_EQ(trim(field_text(a, "DIRETOR")), fresh);  // the case of the path is kept
+}
+
+TEST_F(EditaTest, CtrlEnterInTheAssetLinesHandsTheLineBack) {
+  make(22, "AUXABENS", "DESCRICAO", false);
+  WorkArea& a = engine.area(22);
+  for (const char* d : {"Trator", "Galpao"}) {
+    ASSERT_TRUE(a.append_blank());
+    ASSERT_TRUE(a.put("DESCRICAO", Value(std::string(d))));
+  }
+  ASSERT_TRUE(a.unlock());
+  ASSERT_TRUE(a.go_top());
+  engine.select(22);
+  t.then(kDown).then(kCtrlEnter);
+  ListResult r = EDITA(ctx, 16, services);
+  EXPECT_TRUE(r.transferred);
+  EXPECT_FALSE(r.exit);
+  ASSERT_TRUE(a.go_to(r.line));
+  EXPECT_EQ(text(a, "DESCRICAO"), "Trator");
+  EXPECT_FALSE(is_open(ctx, 2));
+}
+
 // The taxpayer marking list (mode 19) over a register of three taxpayers.
 class MarkingTest : public EditaTest {
  protected:

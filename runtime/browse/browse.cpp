@@ -401,6 +401,7 @@ Step Browse::on_key(const Key& key) {
       if (options_.deletable && !appending_ && record() != 0) delete_row();
       break;
     case KeyCode::kEnter: return edit_cell(std::nullopt);
+    case KeyCode::kMouseLeft: click(key.row, key.col); break;
     case KeyCode::kAlt:
       if (options_.clipboard && (key.ch == 'M' || key.ch == 'C' || key.ch == 'V')) return clipboard_key(key);
       break;
@@ -410,6 +411,22 @@ Step Browse::on_key(const Key& key) {
   }
   keep_column_visible();
   return Step::kContinue;
+}
+
+// A left click on a cell puts the cursor there; elsewhere it does nothing.
+void Browse::click(int row, int col) {
+  const int r = row - (options_.top + 3);
+  const int shown_rows = static_cast<int>(rows_.size()) + (appending_ ? 1 : 0);
+  if (r < 0 || r >= shown_rows) return;
+  for (const Place& p : places()) {
+    if (col < p.x || col >= p.x + p.width || columns_[static_cast<std::size_t>(p.col)].fixed) continue;
+    col_ = p.col;
+    if (r < static_cast<int>(rows_.size())) {
+      appending_ = false;
+      cursor_ = r;
+    }
+    return;
+  }
 }
 
 void Browse::move_rows(std::int64_t n) {
@@ -512,7 +529,8 @@ bool Browse::write(int column, const Value& value) {
   const Column& c = columns_[static_cast<std::size_t>(column)];
   if (c.field.empty() || !same_type(column, value)) return false;
   if (appending_ || rows_.empty()) {
-    if (!create_record()) return false;
+    // Only a list with the append row creates records.
+    if (!options_.append_row || !create_record()) return false;
   }
   const std::uint32_t rec = record();
   if (rec == 0 || !area_.go_to(rec)) return false;
@@ -546,7 +564,7 @@ Step Browse::edit_cell(std::optional<Key> first) {
     return Step::kContinue;
   }
   const int index = area_.field_index(c.field);
-  if (index < 0) return Step::kContinue;
+  if (index < 0 || (rows_.empty() && !appending_)) return Step::kContinue;
   const table::FieldDesc& f = area_.fields()[static_cast<std::size_t>(index)];
   const bool on_new = appending_ || rows_.empty();
   const std::uint32_t rec = record();

@@ -36,6 +36,7 @@
 //                              keystroke); a column whose `when` is false is
 //                              not entered and the cursor moves on as after
 //                              Enter
+//   a left click on a cell     puts the cursor there
 //   Del                        with `deletable`, unless on the append row:
 //                              asks `confirm_delete`, locks, deletes
 //   Alt-M Alt-C Alt-V          with a clipboard: copy the cell; paste into
@@ -202,6 +203,7 @@ class Browse {
 
   Step on_key(const keys::Key& key);
   void move_rows(std::int64_t n);
+  void click(int row, int col);
   void leave_append_row();
   void enter_append_row();
   void move_down();

@@ -511,6 +511,28 @@ TEST_F(BrowseTest, ColumnsScrollSidewaysAroundFixedOnes) {
   EXPECT_EQ(text(3, 1, 19), "Nome    │Data      ");
 }
 
+TEST_F(BrowseTest, AListWithoutTheAppendRowNeverCreatesARecord) {
+  Options o = options();
+  o.append_row = false;
+  std::optional<Value> clip = Value(std::string("X"));
+  o.clipboard = &clip;
+  Browse list(console, area(), columns(), o);
+  keys({kEnter});
+  backend.type("a");
+  keys({kEnter, Key::alt('C'), Key::alt('V'), kEsc});
+  list.edit();
+  EXPECT_EQ(*area().reccount(), 0u);
+}
+
+TEST_F(BrowseTest, AClickOnACellPutsTheCursorThere) {
+  fill(3);
+  Browse list(console, area(), columns(), options());
+  keys({Key::mouse(7, 12), kEsc});
+  list.edit();
+  EXPECT_EQ(name_of(list.record()), "R3");
+  EXPECT_EQ(list.column(), 1);
+}
+
 TEST(FitsField, NumbersAgainstTheFieldWidth) {
   const FieldDesc n40 = field("I8_0", FieldType::kNumeric, 4);
   const FieldDesc n142 = field("VALOR", FieldType::kNumeric, 14, 2);

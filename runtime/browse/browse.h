@@ -234,6 +234,10 @@ class Browse {
   std::optional<keys::Key> exit_key_{};
 };
 
+// The value of a blank field of this type (for a C field: its width in
+// blanks).
+Value blank_value(const table::FieldDesc& field);
+
 // Whether a number fits a numeric field as the table stores it (width with
 // sign and point, decimals).
 bool fits_field(const table::FieldDesc& field, double value);

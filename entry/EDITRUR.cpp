@@ -161,6 +161,11 @@ runtime::browse::Options ListRun::browse_options(const ListSetup& s) {
     if (mode_ == 5) cash_changed(false);
   };
   o.clipboard = sv_.clipboard;
+  if (*s.footer) o.footer = [this, text = s.footer] { footer(ctx_, text); };
+  if (mode_ == 33)
+    o.footer = [this] {
+      MENS(ctx_, 0, cp860("Selecione a impressora com [S] - Verique a sequencia no manual de sua impressora"));
+    };
   return o;
 }
 
@@ -385,9 +390,6 @@ ListResult ListRun::run(bool display_only) {
     for (Column& c : s.columns)
       if (!c.field.empty() && !c.valid)
         c.valid = [this, field = c.field](Value& v) { return check(field, v).value_or(Verdict(true)); };
-    if (*s.footer) footer(ctx_, s.footer);
-    if (mode_ == 33)
-      ESCRLCOL(ctx_, 0, 1, 1, cp860("Selecione a impressora com [S] - Verique a sequencia no manual de sua impressora"));
     Browse b(ctx_.console, area_, s.columns, browse_options(s));
     if (display_only) {
       b.draw();

@@ -175,8 +175,8 @@ void ListRun::bind_cash_book(Browse& b) {
   b.bind(Key::plain(KeyCode::kCtrlEnter), [this](Browse& br, const Key&) {
     if (br.record() == 0) return Step::kContinue;
     (void)area_.go_to(br.record());
-    store_line(area_);
-    return Step::kRedraw;
+    store_line(area_);  // the list itself is as it was
+    return Step::kContinue;
   });
   b.bind(Key::alt_function(2), [this](Browse& br, const Key&) { return cash_lines(br); });
 }

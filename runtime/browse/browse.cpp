@@ -289,6 +289,7 @@ Key Browse::edit() {
   exit_key_.reset();
   settle(area_.eof() ? 0 : area_.recno(), 0);
   keep_column_visible();
+  if (options_.footer) options_.footer();
   while (!exit_key_) {
     paint(true);
     screen.show_cursor(false);
@@ -305,7 +306,10 @@ Step Browse::on_key(const Key& key) {
     if (b.key == key) {
       Handler handler = b.handler;  // a handler may rebind keys
       const Step step = handler ? handler(*this, key) : Step::kExit;
-      if (step == Step::kRedraw) refresh();
+      if (step == Step::kRedraw) {
+        refresh();
+        if (options_.footer) options_.footer();
+      }
       return step;
     }
   if (std::find(options_.exit_keys.begin(), options_.exit_keys.end(), key) != options_.exit_keys.end())

@@ -126,6 +126,9 @@ struct Options {
   // A write, a creation or a deletion failed (after `lock` or `append` said
   // why themselves, with Status::ok()).
   std::function<void(const Status&)> failed{};
+  // Shows the list's footer (the help line under it): when edit() starts
+  // and again after a handler redrew the list.
+  std::function<void()> footer{};
   std::optional<Value>* clipboard = nullptr;  // Alt-M, Alt-C, Alt-V; the caller's
   picture::Options picture{};                 // two-digit years
 };

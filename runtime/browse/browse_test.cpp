@@ -453,7 +453,10 @@ TEST_F(BrowseTest, AWriteThatMovesTheRecordInItsOrderFollowsIt) {
 
 TEST_F(BrowseTest, BoundKeysWinAndMayRedrawOrHandBack) {
   fill(3);
-  Browse list(console, area(), columns(), options());
+  Options o = options();
+  int footers = 0;
+  o.footer = [&] { ++footers; };
+  Browse list(console, area(), columns(), o);
   int seen = 0;
   list.bind(Key::alt('X'), [&](Browse& b, const Key&) {
     ++seen;
@@ -468,6 +471,7 @@ TEST_F(BrowseTest, BoundKeysWinAndMayRedrawOrHandBack) {
   keys({Key::alt('X'), kDown, Key::function(5)});
   EXPECT_EQ(list.edit(), Key::function(5));
   EXPECT_EQ(seen, 1);
+  EXPECT_EQ(footers, 2);  // on starting and after the redraw
   EXPECT_EQ(list.record(), 1u);
   EXPECT_EQ(text(5, 1, 8), "BOUND   ");
 }

@@ -158,6 +158,12 @@ void Browse::fill_rows(std::uint32_t top) {
 // there are records enough above it, and fills the page below.
 void Browse::settle(std::uint32_t recno, int row) {
   appending_ = false;
+  // A record the list does not show (deleted, filtered out) gives way to the
+  // shown one before it (the first when there is none).
+  if (recno != 0) {
+    const bool moved = area_.go_to(recno) && area_.skip(1) && area_.skip(-1);
+    recno = moved && !area_.eof() ? area_.recno() : 0;
+  }
   if (recno == 0) recno = first_record();
   if (recno == 0) {
     rows_.clear();

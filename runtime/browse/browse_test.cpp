@@ -537,6 +537,21 @@ TEST_F(BrowseTest, AClickOnACellPutsTheCursorThere) {
   EXPECT_EQ(list.column(), 1);
 }
 
+TEST_F(BrowseTest, StartingOnARecordTheListDoesNotShowTakesTheOneBefore) {
+  fill(4);
+  ASSERT_TRUE(area().go_to(3));
+  ASSERT_TRUE(area().lock_record());
+  ASSERT_TRUE(area().delete_record());
+  ASSERT_TRUE(area().unlock());
+  ASSERT_TRUE(area().go_to(3));
+  Browse list(console, area(), columns(), options());
+  keys({kEsc});
+  list.edit();
+  EXPECT_EQ(name_of(list.record()), "R2");
+  EXPECT_EQ(text(5, 1, 2), "R1");
+  EXPECT_EQ(text(7, 1, 2), "R4");
+}
+
 TEST(FitsField, NumbersAgainstTheFieldWidth) {
   const FieldDesc n40 = field("I8_0", FieldType::kNumeric, 4);
   const FieldDesc n142 = field("VALOR", FieldType::kNumeric, 14, 2);

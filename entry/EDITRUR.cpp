@@ -33,7 +33,7 @@ namespace {
 // The description of the status code of the current register row.
 std::function<Value(WorkArea&)> status_description(Context& ctx) {
   return [&ctx](WorkArea& area) -> Value {
-    WorkArea& status = ctx.engine->area(44);
+    WorkArea& status = ctx.engine.area(44);
     if (!status.used()) return std::string();
     auto found = status.seek(Value(field_number(area, "ESTATUS")));
     if (!found || !*found) return std::string();
@@ -48,7 +48,7 @@ ListSetup setup_for(Context& ctx, int mode, const ListServices& sv, char cash_ty
   };
   switch (mode) {
     case 1:
-      s = {sv.columns, 8, 0, ctx.CTIPOATV == "X" ? 20 : 23, 78, ctx.CTIPOATV == "X" ? 12 : 6};
+      s = {sv.columns, 8, 0, ctx.declaration.CTIPOATV == "X" ? 20 : 23, 78, ctx.declaration.CTIPOATV == "X" ? 12 : 6};
       s.footing = true;
       break;
     case 2:
@@ -138,9 +138,9 @@ runtime::browse::Options ListRun::browse_options(const ListSetup& s) {
   o.right = s.right;
   o.head_join = s.head_join;
   o.footing = s.footing;
-  o.colour = colour(ctx_.COR_1_CLI);
-  o.cursor_colour = ctx_.COR_GET == ctx_.COR_1_CLI ? colour(ctx_.COR_2_CLI) : colour(ctx_.COR_GET);
-  o.edit_colour = colour(ctx_.COR_GET);
+  o.colour = colour(ctx_.colours.COR_1_CLI);
+  o.cursor_colour = ctx_.colours.COR_GET == ctx_.colours.COR_1_CLI ? colour(ctx_.colours.COR_2_CLI) : colour(ctx_.colours.COR_GET);
+  o.edit_colour = colour(ctx_.colours.COR_GET);
   o.enter_last = s.enter_last;
   o.append_row = mode_ < 18;
   o.deletable = mode_ < 19;
@@ -171,9 +171,9 @@ runtime::browse::Options ListRun::browse_options(const ListSetup& s) {
 
 bool ListRun::lock(WorkArea& area, bool deleting) {
   StatusLineWaitUi ui(ctx_);
-  ctx_.engine->select(area.number());
+  ctx_.engine.select(area.number());
   // A deletion tries once; a cash-book entry waits a second, others five.
-  return runtime::table::REC_LOCK(*ctx_.engine, ui, deleting ? 0 : mode_ == 5 ? 1 : 5);
+  return runtime::table::REC_LOCK(ctx_.engine, ui, deleting ? 0 : mode_ == 5 ? 1 : 5);
 }
 
 void ListRun::failed(const runtime::Status& s) {
@@ -190,7 +190,7 @@ void ListRun::failed(const runtime::Status& s) {
 // numbered false leaves the line number to the caller (Ins).
 bool ListRun::create(WorkArea& area, bool numbered) {
   StatusLineWaitUi ui(ctx_);
-  ctx_.engine->select(area.number());
+  ctx_.engine.select(area.number());
   const char* line_field = !numbered ? nullptr : mode_ == 2 ? "I8_0" : mode_ == 3 ? "I9_0" : nullptr;
   double line = 0;
   if (line_field) {
@@ -204,12 +204,12 @@ bool ListRun::create(WorkArea& area, bool numbered) {
   }
   // The tables of repetitive lines are shared: wait for them until Esc.
   const double wait = mode_ == 16 || mode_ == 17 ? kUntilEsc : 5;
-  if (!runtime::table::ADD_REC(*ctx_.engine, ui, wait)) return false;
+  if (!runtime::table::ADD_REC(ctx_.engine, ui, wait)) return false;
   touched_ = true;
   runtime::Status s;
   if (mode_ < 10) {
-    s = area.put("CPF", Value(ctx_.CPF));
-    if (s) s = area.put("ATV_EXTER", Value(ctx_.CTIPOATV));
+    s = area.put("CPF", Value(ctx_.declaration.CPF));
+    if (s) s = area.put("ATV_EXTER", Value(ctx_.declaration.CTIPOATV));
   }
   if (s && line_field) s = area.put(line_field, Value(line));
   if (s && (mode_ == 5 || mode_ == 17)) s = area.put("TIPOCR", Value(std::string(1, type_)));
@@ -310,8 +310,8 @@ void ListRun::bind_common(Browse& b) {
     for (char c : {'+', '=', '-'})
       b.bind(Key::alt(c), [this](Browse& br, const Key& k) {
         StatusLineWaitUi ui(ctx_);
-        ctx_.engine->select(br.area().number());
-        if (!runtime::table::FIL_LOCK(*ctx_.engine, ui)) return Step::kContinue;
+        ctx_.engine.select(br.area().number());
+        if (!runtime::table::FIL_LOCK(ctx_.engine, ui)) return Step::kContinue;
         const Value mark(std::string(k.ch == '-' ? " " : "S"));
         for (auto s = br.area().go_top(); s && !br.area().eof(); s = br.area().skip(1))
           if (!br.area().put("IMPRE", mark)) break;
@@ -381,7 +381,7 @@ ListResult ListRun::run(bool display_only) {
     cash_changed(true);
   }
   if (s.slot != 0 && !display_only) {
-    const int c = colour(ctx_.COR_1_CLI);
+    const int c = colour(ctx_.colours.COR_1_CLI);
     DEFINEJAN(ctx_, s.slot, c, c, c, s.top, s.left, s.bottom, s.right, WindowKind::kFramedEdge);
     ABREJAN(ctx_, s.slot);
   }
@@ -417,7 +417,7 @@ ListResult ListRun::run(bool display_only) {
   if (touched_) (void)area_.commit();
   if (s.slot != 0) FECHAJAN(ctx_, s.slot);  // the setup's slot is the same for every type
   ctx_.console.screen().restore(status_line);
-  ctx_.engine->select(area_.number());
+  ctx_.engine.select(area_.number());
   return result_;
 }
 
@@ -438,14 +438,14 @@ ListResult EDITA(Context& ctx, int mode, ListServices& services, const EditaOpti
 }
 
 void EditaList::draw() {
-  ctx_.engine->select(area_);
+  ctx_.engine.select(area_);
   EditaOptions o;
   o.display_only = true;
   EDITA(ctx_, mode_, services_, o);
 }
 
 PageExit EditaList::edit() {
-  ctx_.engine->select(area_);
+  ctx_.engine.select(area_);
   ListResult r = EDITA(ctx_, mode_, services_);
   return r.exit.value_or(PageExit{PageExitKind::kStay});
 }

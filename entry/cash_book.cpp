@@ -49,7 +49,7 @@ void ListRun::cash_changed(bool refill) {
   const std::uint32_t at = area_.recno();
   area_.clear_filter();
   sv_.cash_book_changed(refill);
-  ctx_.engine->select(area_.number());
+  ctx_.engine.select(area_.number());
   cash_filter();
   (void)area_.go_to(at);
 }
@@ -107,7 +107,7 @@ Step ListRun::subtotal(Browse& b, bool end) {
 // Ctrl-Enter on an entry: its description and type become a repetitive
 // line unless one with that description exists.
 bool ListRun::store_line(WorkArea& entry) {
-  WorkArea& lines = ctx_.engine->area(kCashLinesArea);
+  WorkArea& lines = ctx_.engine.area(kCashLinesArea);
   if (!lines.used()) return false;
   std::string descr = field_text(entry, "DESCR");
   const std::string type = field_text(entry, "TIPOCR");
@@ -121,15 +121,15 @@ bool ListRun::store_line(WorkArea& entry) {
       if (field_text(lines, "DESCR") == descr) return false;
   }
   StatusLineWaitUi ui(ctx_);
-  ctx_.engine->select(kCashLinesArea);
-  const bool added = runtime::table::ADD_REC(*ctx_.engine, ui, kUntilEsc);
+  ctx_.engine.select(kCashLinesArea);
+  const bool added = runtime::table::ADD_REC(ctx_.engine, ui, kUntilEsc);
   if (added) {
     (void)lines.put("DESCR", Value(descr));
     (void)lines.put("TIPOCR", Value(type));
     (void)lines.unlock();
     (void)lines.commit();
   }
-  ctx_.engine->select(area_.number());
+  ctx_.engine.select(area_.number());
   return added;
 }
 
@@ -141,13 +141,13 @@ Step ListRun::cash_lines(Browse& b) {
     (void)area_.go_to(b.record());
     date = date_of(area_, "DT_LC");
   }
-  WorkArea& lines = ctx_.engine->area(kCashLinesArea);
+  WorkArea& lines = ctx_.engine.area(kCashLinesArea);
   if (!lines.used()) return Step::kContinue;
-  ctx_.engine->select(kCashLinesArea);
+  ctx_.engine.select(kCashLinesArea);
   EditaOptions eo;
   eo.cash_type = type_;
   ListResult r = EDITA(ctx_, 17, sv_, eo);
-  ctx_.engine->select(area_.number());
+  ctx_.engine.select(area_.number());
   if (!r.transferred) return Step::kRedraw;
   (void)lines.go_to(r.line);
   const std::string descr = field_text(lines, "DESCR");

@@ -38,7 +38,7 @@ class ListRun {
  public:
   ListRun(Context& ctx, ListServices& sv, int mode, const EditaOptions& eo)
       : ctx_(ctx), sv_(sv), mode_(mode), type_(eo.cash_type == 'D' ? 'D' : 'C'), from_assets_(eo.from_assets),
-        area_(ctx.engine->current()) {}
+        area_(ctx.engine.current()) {}
 
   ListResult run(bool display_only);
 

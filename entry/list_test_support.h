@@ -43,12 +43,11 @@ class EditaTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    ctx.engine = &engine;
-    ctx.NUSU = "07";
-    ctx.CPF = "11144477735";
-    ctx.CTIPOATV = " ";
-    ctx.LOCTRAB = dir_.string() + "/";
-    ctx.ARQDEF = ctx.LOCTRAB;
+    ctx.folders.NUSU = "07";
+    ctx.declaration.CPF = "11144477735";
+    ctx.declaration.CTIPOATV = " ";
+    ctx.folders.LOCTRAB = dir_.string() + "/";
+    ctx.folders.ARQDEF = ctx.folders.LOCTRAB;
     make(15, "PRA_507", "cpf", true);
     make(16, "PRA_607", "", true);
     make(23, "AUXCAIXA", "DESCR", false);
@@ -79,8 +78,8 @@ class EditaTest : public ::testing::Test {
   void entry(Date date, const char* descr, double valor, int imo, const char* type) {
     WorkArea& a = engine.area(15);
     ASSERT_TRUE(a.append_blank());
-    ASSERT_TRUE(a.put("CPF", Value(ctx.CPF)));
-    ASSERT_TRUE(a.put("ATV_EXTER", Value(ctx.CTIPOATV)));
+    ASSERT_TRUE(a.put("CPF", Value(ctx.declaration.CPF)));
+    ASSERT_TRUE(a.put("ATV_EXTER", Value(ctx.declaration.CTIPOATV)));
     ASSERT_TRUE(a.put("DT_LC", Value(date)));
     ASSERT_TRUE(a.put("DESCR", Value(cp(descr))));
     ASSERT_TRUE(a.put("VALOR", Value(valor)));
@@ -102,7 +101,7 @@ class EditaTest : public ::testing::Test {
   std::filesystem::path dir_;
   test_support::TestContext t;
   Context& ctx = t.ctx;
-  runtime::table::Engine engine{runtime::table::posix_files(), t.clock};
+  runtime::table::Engine& engine = t.engine;
   ListServices services;
   std::vector<bool> sums;
   int entries_seen = -1;

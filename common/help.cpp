@@ -26,17 +26,14 @@ constexpr int kMaxLines = 13;
 // that was current, whichever way the request ends.
 class HelpRequest {
  public:
-  explicit HelpRequest(Context& ctx) : ctx_(ctx), selected_(ctx.engine ? ctx.engine->selected() : 0) {
-    ctx_.LTOHELP = true;
+  explicit HelpRequest(Context& ctx) : ctx_(ctx), selected_(ctx.engine.selected()) {
+    ctx_.declaration.LTOHELP = true;
   }
   ~HelpRequest() {
-    if (ctx_.engine != nullptr) {
-      (void)ctx_.engine->area(kHelpTable).close();
-      ctx_.engine->select(selected_);
-    }
+    (void)ctx_.engine.area(kHelpTable).close();
+    ctx_.engine.select(selected_);
     FECHAJAN(ctx_, kHelpSlot);
-    ctx_.TECLAMUDA = false;
-    ctx_.LTOHELP = false;
+    ctx_.declaration.LTOHELP = false;
   }
   HelpRequest(const HelpRequest&) = delete;
   HelpRequest& operator=(const HelpRequest&) = delete;
@@ -48,13 +45,13 @@ class HelpRequest {
 
 // The memo of `key`, nullopt when the table or the key is missing.
 std::optional<std::string> find_text(Context& ctx, const std::string& key) {
-  const bool progress = ctx.MOS_MENS;
-  ctx.MOS_MENS = false;
+  const bool progress = ctx.folders.MOS_MENS;
+  ctx.folders.MOS_MENS = false;
   const bool opened = ABERTURA(ctx, kHelpTable);
-  ctx.MOS_MENS = progress;
-  runtime::table::WorkArea& area = ctx.engine->area(kHelpTable);
+  ctx.folders.MOS_MENS = progress;
+  runtime::table::WorkArea& area = ctx.engine.area(kHelpTable);
   if (!opened || !area.used()) return std::nullopt;
-  ctx.engine->select(kHelpTable);
+  ctx.engine.select(kHelpTable);
   std::string padded = key;
   padded.resize(10, ' ');
   runtime::Result<bool> found = area.seek(Value(padded));
@@ -67,7 +64,7 @@ std::optional<std::string> find_text(Context& ctx, const std::string& key) {
 // The read-only viewer over rows 2..n+1, columns 1..63.
 void view(Context& ctx, const std::vector<std::string>& lines, int n) {
   runtime::terminal::Screen& s = ctx.console.screen();
-  const runtime::terminal::Attr attr = runtime::terminal::parse_colour_pair(ctx.COR_2_CLI).value_or(31);
+  const runtime::terminal::Attr attr = runtime::terminal::parse_colour_pair(ctx.colours.COR_2_CLI).value_or(31);
   const int last_top = std::max(0, static_cast<int>(lines.size()) - n);
   int top = 0;
   const bool cursor = s.cursor_visible();
@@ -124,7 +121,7 @@ std::vector<std::string> help_lines(std::string_view memo) {
 }
 
 void TXT_HELP(Context& ctx, std::string_view key) {
-  if (ctx.LTOHELP || ctx.engine == nullptr) return;
+  if (ctx.declaration.LTOHELP) return;
   HelpRequest request(ctx);
   std::string upper = runtime::codepage::upper(key);
   if (upper.rfind("M->", 0) == 0) upper.erase(0, 3);
@@ -137,10 +134,10 @@ void TXT_HELP(Context& ctx, std::string_view key) {
   const std::vector<std::string> lines = help_lines(*text);
   int n = static_cast<int>(lines.size());
   if (n > kMaxLines || n < 1) n = kMaxLines;
-  DEFINEJAN(ctx, kHelpSlot, ctx.COR_TEL1, ctx.COR_TEL2, ctx.COR_TEL2, 1, 0, n + 2, 64, WindowKind::kFramedEdge);
+  DEFINEJAN(ctx, kHelpSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL2, 1, 0, n + 2, 64, WindowKind::kFramedEdge);
   ABREJAN(ctx, kHelpSlot);
   runtime::terminal::Screen& s = ctx.console.screen();
-  const auto colour = static_cast<runtime::terminal::Attr>(ctx.COR_TEL2);
+  const auto colour = static_cast<runtime::terminal::Attr>(ctx.colours.COR_TEL2);
   s.write(1, 2, "   H E L P       ", colour);
   s.write(n + 2, 35, " <ALT P>  Imprime este HELP", colour);
   view(ctx, lines, n);
@@ -149,8 +146,8 @@ void TXT_HELP(Context& ctx, std::string_view key) {
 void MOSTRA_HELP(Context& ctx, int choice, int page, std::string_view field) {
   const bool cursor = ctx.console.screen().cursor_visible();
   if (choice == 0) {
-    ctx.OPCOES = "GTCF";
-    ctx.POSVER = 1;
+    ctx.choice.OPCOES = "GTCF";
+    ctx.choice.POSVER = 1;
     choice = ESC_OPCAO(ctx, 6, 4, 3, 7, 1, 1, 0);
   }
   ctx.console.screen().show_cursor(true);

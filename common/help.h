@@ -12,8 +12,7 @@
 // LTOHELP is set while a text shows, so that a request made meanwhile is
 // ignored; it is cleared on every way out, whatever happened. F12 needs only
 // HELPATXT, which the installation holds.
-//
-// REQUIRES of every routine: ctx.engine is set, or nothing shows.
+
 
 #include <string>
 #include <string_view>

@@ -1,13 +1,11 @@
 #include "common/help.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
 #include "common/test_context.h"
-#include "runtime/table/internal/files.h"
 #include "runtime/table/table.h"
 #include "store/rows.h"
 #include "store/tables.h"
@@ -26,12 +24,6 @@ using test_support::TestContext;
 class HelpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/helpXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    t.ctx.engine = &engine;
-    t.ctx.ROTADEF = dir_;
-    t.ctx.ARQDEF = dir_ + "/";
     const std::string path = dir_ + "/HELPATXT.dbf";
     ASSERT_TRUE(engine.create_table(path, field_list(*find_layout(45))));
     runtime::table::WorkArea& area = engine.area(30);
@@ -43,20 +35,15 @@ class HelpTest : public ::testing::Test {
     add(area, "I4_03", "Resultado I: receitas menos despesas.");
     ASSERT_TRUE(area.close());
   }
-  void TearDown() override {
-    (void)engine.close_all();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   static void add(runtime::table::WorkArea& area, const std::string& key, const std::string& text) {
     ASSERT_TRUE(area.append_blank());
     ASSERT_TRUE(area.put("NOME", Value(key)));
     ASSERT_TRUE(area.put("TEXTO", Value(text)));
   }
 
-  TestContext t;
-  runtime::table::Engine engine{runtime::table::posix_files(), t.clock};
-  std::string dir_;
+  test_support::FolderContext t{"help"};
+  runtime::table::Engine& engine = t.engine;
+  const std::string dir_ = t.folder.path();
 };
 
 TEST_F(HelpTest, LongTextOpensThirteenRowsAndScrolls) {
@@ -67,7 +54,7 @@ TEST_F(HelpTest, LongTextOpensThirteenRowsAndScrolls) {
     EXPECT_EQ(t.text(14, 1, 23), "Linha 13 do texto geral");
     EXPECT_EQ(t.text(15, 0, 1), "└");  // 13 rows and the frame: rows 1 to 15
     EXPECT_EQ(t.text(1, 2, 17), "   H E L P       ");
-    EXPECT_TRUE(t.ctx.LTOHELP);
+    EXPECT_TRUE(t.ctx.declaration.LTOHELP);
   });
   t.then(Key::plain(KeyCode::kPgDn));
   t.then([this] { EXPECT_EQ(t.text(14, 1, 23), "Linha 20 do texto geral"); });
@@ -77,7 +64,7 @@ TEST_F(HelpTest, LongTextOpensThirteenRowsAndScrolls) {
   TXT_HELP(t.ctx, "geral");
   EXPECT_EQ(t.steps_left(), 0u);
   EXPECT_TRUE(test_support::same_cells(t.screen(), before));
-  EXPECT_FALSE(t.ctx.LTOHELP);
+  EXPECT_FALSE(t.ctx.declaration.LTOHELP);
 }
 
 TEST_F(HelpTest, PageAndFieldHelpByTheirKeys) {
@@ -98,14 +85,14 @@ TEST_F(HelpTest, NothingShowsForAMissingKeyOrTableAndHelpStaysAlive) {
   const runtime::terminal::Screen before = t.screen();
   TXT_HELP(t.ctx, "NAOEXISTE");
   EXPECT_TRUE(test_support::same_cells(t.screen(), before));
-  EXPECT_FALSE(t.ctx.LTOHELP);
+  EXPECT_FALSE(t.ctx.declaration.LTOHELP);
   fs::remove(dir_ + "/HELPATXT.dbt");
   TXT_HELP(t.ctx, "GERAL");
   EXPECT_TRUE(test_support::same_cells(t.screen(), before));
-  EXPECT_FALSE(t.ctx.LTOHELP);  // every way out clears it: later help is not dead
-  t.ctx.LTOHELP = true;         // a help showing: a second request is ignored
+  EXPECT_FALSE(t.ctx.declaration.LTOHELP);  // every way out clears it: later help is not dead
+  t.ctx.declaration.LTOHELP = true;         // a help showing: a second request is ignored
   TXT_HELP(t.ctx, "GERAL");
-  EXPECT_TRUE(t.ctx.LTOHELP);
+  EXPECT_TRUE(t.ctx.declaration.LTOHELP);
 }
 
 TEST(HelpLines, LineEndsAndWrapping) {

@@ -23,17 +23,17 @@ constexpr int kNotesArea = 16;
 constexpr int kStatusTable = 44;
 
 PageLoopState& loop_state(Context& ctx) {
-  if (!ctx.entry_pages) ctx.entry_pages = std::make_shared<PageLoopState>();
-  return *std::static_pointer_cast<PageLoopState>(ctx.entry_pages);
+  if (!ctx.declaration.entry_pages) ctx.declaration.entry_pages = std::make_shared<PageLoopState>();
+  return *std::static_pointer_cast<PageLoopState>(ctx.declaration.entry_pages);
 }
 
 // The description of a status code from the status table, keeping the
 // current work area.
 std::optional<std::string> status_description(Context& ctx, int code) {
-  const int selected = ctx.engine->selected();
+  const int selected = ctx.engine.selected();
   std::optional<std::string> description;
   if (ABERTURA(ctx, kStatusTable)) {
-    runtime::table::WorkArea& area = ctx.engine->area(kStatusTable);
+    runtime::table::WorkArea& area = ctx.engine.area(kStatusTable);
     if (area.used() && area.go_top()) {
       const int cod = area.field_index("COD"), descr = area.field_index("DESCRICAO");
       while (!area.eof() && !description) {
@@ -46,17 +46,17 @@ std::optional<std::string> status_description(Context& ctx, int code) {
       }
     }
   }
-  ctx.engine->select(selected);
+  ctx.engine.select(selected);
   return description;
 }
 
 }  // namespace
 
-void begin_declaration_command(Context& ctx) { ctx.entry_pages = std::make_shared<PageLoopState>(); }
+void begin_declaration_command(Context& ctx) { ctx.declaration.entry_pages = std::make_shared<PageLoopState>(); }
 
 EndChoice GETRURAL(Context& ctx, compute::Declaration& decl, PageLoopServices& services) {
   PageLoopState& state = loop_state(ctx);
-  runtime::table::Engine& engine = *ctx.engine;
+  runtime::table::Engine& engine = ctx.engine;
   ScratchLists scratch(engine.area(kPropertiesArea), engine.area(kDebtsArea), engine.area(kCashBookArea));
   compute::CachedLists cached(scratch);
 

@@ -54,7 +54,7 @@ std::string centred(const std::string& cp) {
 }  // namespace
 
 void draw_title_screen(Context& ctx) {
-  DEFINEJAN(ctx, kSlot, ctx.COR_ENCHE, ctx.COR_TEL2, ctx.COR_TEL1, kTop, kLeft, kBottom, kRight, WindowKind::kPlain);
+  DEFINEJAN(ctx, kSlot, ctx.colours.COR_ENCHE, ctx.colours.COR_TEL2, ctx.colours.COR_TEL1, kTop, kLeft, kBottom, kRight, WindowKind::kPlain);
   ABREJAN(ctx, kSlot);
   std::string text;
   const std::string blank_row(kWidth, ' ');
@@ -68,7 +68,7 @@ void draw_title_screen(Context& ctx) {
                          cp860(kZero[d]) + std::string(kGap, ' ') + cp860(kNine[d]);
     text += coloured(centred(digits));
   }
-  text += centred(cp860("Terminal ") + ctx.NUSU + cp860("   ZEP Versão ") + ctx.VERSAO);
+  text += centred(cp860("Terminal ") + ctx.folders.NUSU + cp860("   ZEP Versão ") + ctx.folders.VERSAO);
   ESCRJAN(ctx, kSlot, text);
 }
 
@@ -82,7 +82,7 @@ using Tone = PageCanvas::Tone;
 // writes rows top..last of the drawing.
 void show_page(Context& ctx, const PageCanvas& canvas, int top, int left, int bottom, int right, int last,
                int fill) {
-  DEFINEJAN(ctx, kPageSlot, ctx.COR_TEL1, ctx.COR_TEL2, fill, top, left, bottom, right, WindowKind::kPlain);
+  DEFINEJAN(ctx, kPageSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, fill, top, left, bottom, right, WindowKind::kPlain);
   ABREJAN(ctx, kPageSlot);
   ESCRJAN(ctx, kPageSlot, canvas.window_text(top, last));
 }
@@ -106,7 +106,7 @@ void page1(Context& ctx, const PageLook& look) {
     c.text(20, 1, "TOTAIS Resultado 1 U$                20% da Receita Bruta US$");
     c.text(21, 38, "20% da Receita Bruta  R$");
   }
-  show_page(ctx, c, 1, 0, 23, 78, 23, ctx.COR_ENCHE);
+  show_page(ctx, c, 1, 0, 23, 78, 23, ctx.colours.COR_ENCHE);
 }
 
 constexpr const char* kMonths[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
@@ -125,7 +125,7 @@ void page2(Context& ctx, const PageLook&) {
   c.hline(18, 20, 61);
   for (int m = 0; m < 12; ++m) c.text(6 + m, 21, kMonths[m]);
   c.text(19, 22, "TOTAIS");
-  show_page(ctx, c, 2, 20, 26, 61, 20, ctx.COR_ENCHE);
+  show_page(ctx, c, 2, 20, 26, 61, 20, ctx.colours.COR_ENCHE);
 }
 
 // Page 3's line: numbers at columns 2 and 60 (or the shade), caption from 6.
@@ -174,7 +174,7 @@ void page3(Context& ctx, const PageLook& look) {
   c.text(18, 8, "(6) RESULTADO NAO TRIBUTAVEL DA ATIVIDADE RURAL");
   c.text(18, 65, "Valor em R$");
   line3(c, 19, "10", "Apuração do resultado");
-  show_page(ctx, c, 4, 1, 21, 77, 21, ctx.COR_ENCHE);
+  show_page(ctx, c, 4, 1, 21, 77, 21, ctx.colours.COR_ENCHE);
 }
 
 void page4(Context& ctx, const PageLook&) {
@@ -193,7 +193,7 @@ void page4(Context& ctx, const PageLook&) {
   constexpr const char* kSpecies[] = {"Bovinos e Bufalinos", "Suinos", "Caprinos e Ovinos",
                                       "Asininos, Equinos e Muares", "Outros"};
   for (int i = 0; i < 5; ++i) c.text(10 + 2 * i, 3, kSpecies[i]);
-  show_page(ctx, c, 5, 1, 20, 78, 20, ctx.COR_ENCHE);
+  show_page(ctx, c, 5, 1, 20, 78, 20, ctx.colours.COR_ENCHE);
 }
 
 void page5(Context& ctx, const PageLook& look) {
@@ -205,7 +205,7 @@ void page5(Context& ctx, const PageLook& look) {
   } else {
     for (int col : {6, 60, 64}) c.glyph(21, col, "┴");
   }
-  show_page(ctx, c, 1, 1, 24, 79, 24, ctx.COR_ENCHE);
+  show_page(ctx, c, 1, 1, 24, 79, 24, ctx.colours.COR_ENCHE);
 }
 
 void page6(Context& ctx, const PageLook&) {
@@ -224,7 +224,7 @@ void page6(Context& ctx, const PageLook&) {
   for (int col : {35, 49, 63}) c.vline(col, 18, 20);
   c.glyph(18, 78, "┤");
   c.text(19, 27, "Totais");
-  show_page(ctx, c, 1, 0, 23, 78, 23, ctx.COR_ENCHE);
+  show_page(ctx, c, 1, 0, 23, 78, 23, ctx.colours.COR_ENCHE);
 }
 
 void page7(Context& ctx, const PageLook&) {
@@ -232,7 +232,7 @@ void page7(Context& ctx, const PageLook&) {
   c.box(5, 9, 20, 70);
   c.glyph(7, 9, "├");
   c.glyph(7, 70, "┤");
-  show_page(ctx, c, 5, 9, 21, 70, 21, ctx.COR_TEL3);
+  show_page(ctx, c, 5, 9, 21, 70, 21, ctx.colours.COR_TEL3);
 }
 
 // A drop-down's shadow: two shades right of rows top+1..bottom of a box
@@ -265,11 +265,11 @@ std::string index_item(int item) {
 }
 
 void draw_background(Context& ctx) {
-  ENCHETELA(ctx, ' ', ctx.COR_ENCH_C);
+  ENCHETELA(ctx, ' ', ctx.colours.COR_ENCH_C);
 }
 
 void draw_top_bar(Context& ctx, std::string_view name) {
-  DEFINEJAN(ctx, kTopBarSlot, ctx.COR_TEL2, ctx.COR_TEL1, ctx.COR_TEL1, 0, 0, 0, 80, WindowKind::kPlain);
+  DEFINEJAN(ctx, kTopBarSlot, ctx.colours.COR_TEL2, ctx.colours.COR_TEL1, ctx.colours.COR_TEL1, 0, 0, 0, 80, WindowKind::kPlain);
   ABREJAN(ctx, kTopBarSlot);
   std::string shown(name.substr(0, std::min<std::size_t>(40, name.size())));
   shown.resize(40, ' ');
@@ -282,7 +282,7 @@ void draw_top_bar(Context& ctx, std::string_view name) {
 }
 
 void show_time_counter(Context& ctx, std::string_view text) {
-  const Attr attr = runtime::terminal::parse_colour_pair(ctx.COR_2_CLI).value_or(31);
+  const Attr attr = runtime::terminal::parse_colour_pair(ctx.colours.COR_2_CLI).value_or(31);
   ctx.console.screen().write(0, 67, text, attr);
 }
 
@@ -294,7 +294,7 @@ void draw_page(Context& ctx, int page, const PageLook& look) {
 
 void draw_mode_caption(Context& ctx, bool so_total) {
   ctx.console.screen().write(3, 21, cp860(so_total ? "Só Totais " : " L. Caixa "),
-                             static_cast<Attr>(ctx.COR_TEL1));
+                             static_cast<Attr>(ctx.colours.COR_TEL1));
 }
 
 void draw_index_dropdown(Context& ctx) {
@@ -306,10 +306,10 @@ void draw_index_dropdown(Context& ctx) {
     c.tone(2 + i, 1, 1, Tone::kText);
   }
   shadow(c, 1, 0, 10, 38);
-  DEFINEJAN(ctx, kDropDownSlot, ctx.COR_TEL1, ctx.COR_TEL2, ctx.COR_TEL3, 1, 0, 11, 40, WindowKind::kPlain);
+  DEFINEJAN(ctx, kDropDownSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 1, 0, 11, 40, WindowKind::kPlain);
   ABREJAN(ctx, kDropDownSlot);
   ESCRJAN(ctx, kDropDownSlot, c.window_text());
-  ESCRATR(ctx, kDropDownSlot, 1, 3, ctx.COR_ESCOL, 6);
+  ESCRATR(ctx, kDropDownSlot, 1, 3, ctx.colours.COR_ESCOL, 6);
 }
 
 void draw_help_dropdown(Context& ctx) {
@@ -318,10 +318,10 @@ void draw_help_dropdown(Context& ctx) {
   c.text(1, 12, "Help");
   hot_items(c, 2, 11, {"Geral   ", "Tela    ", "Campo   ", "Funções "});
   shadow(c, 1, 10, 6, 19);
-  DEFINEJAN(ctx, kDropDownSlot, ctx.COR_TEL1, ctx.COR_TEL2, ctx.COR_TEL3, 1, 10, 7, 21, WindowKind::kPlain);
+  DEFINEJAN(ctx, kDropDownSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 1, 10, 7, 21, WindowKind::kPlain);
   ABREJAN(ctx, kDropDownSlot);
   ESCRJAN(ctx, kDropDownSlot, c.window_text());
-  ESCRATR(ctx, kDropDownSlot, 1, 3, ctx.COR_ESCOL, 4);
+  ESCRATR(ctx, kDropDownSlot, 1, 3, ctx.colours.COR_ESCOL, 4);
 }
 
 void draw_conversion_window(Context& ctx, int top, int left) {
@@ -332,14 +332,14 @@ void draw_conversion_window(Context& ctx, int top, int left) {
   c.text(top + 3, left + 1, " Mês");
   shadow(c, top, left, top + 4, left + 21);
   c.set_switches(kColour2, kColour1, kColour3);  // captions COR_TEL2, box COR_TEL1
-  DEFINEJAN(ctx, kConversionSlot, ctx.COR_TEL1, ctx.COR_TEL2, ctx.COR_TEL3, top, left, top + 5, left + 23,
+  DEFINEJAN(ctx, kConversionSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, top, left, top + 5, left + 23,
             WindowKind::kPlain);
   ABREJAN(ctx, kConversionSlot);
   ESCRJAN(ctx, kConversionSlot, c.window_text());
 }
 
 void open_monthly_conversion_window(Context& ctx) {
-  DEFINEJAN(ctx, kConversionSlot, ctx.COR_TEL1, ctx.COR_TEL2, ctx.COR_TEL3, 5, 10, 21, 48, WindowKind::kFramedEdge);
+  DEFINEJAN(ctx, kConversionSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 5, 10, 21, 48, WindowKind::kFramedEdge);
   ABREJAN(ctx, kConversionSlot);
 }
 

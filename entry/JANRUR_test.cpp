@@ -207,10 +207,10 @@ TEST(PageLayout, EveryPageRowAsDrawn) {
 
 TEST(PageLayout, CaptionsBoxesAndFillTakeTheirColours) {
   TestContext t;
-  t.ctx.COR_TEL1 = 30;
-  t.ctx.COR_TEL2 = 31;
-  t.ctx.COR_ENCHE = 23;
-  t.ctx.COR_TEL3 = 63;
+  t.ctx.colours.COR_TEL1 = 30;
+  t.ctx.colours.COR_TEL2 = 31;
+  t.ctx.colours.COR_ENCHE = 23;
+  t.ctx.colours.COR_TEL3 = 63;
   draw_page(t.ctx, 1, {});
   EXPECT_EQ(t.attr(1, 31), 30);  // "(1) IDENTIFICAÇÃO"
   EXPECT_EQ(t.attr(1, 34), 30);  // the blank inside the caption
@@ -238,8 +238,8 @@ TEST(PageLayout, PageTwoReachesBelowTheScreenAndClosesCleanly) {
 
 TEST(TopBar, WordsAndTheirFirstLetters) {
   TestContext t;
-  t.ctx.COR_TEL1 = 30;
-  t.ctx.COR_TEL2 = 31;
+  t.ctx.colours.COR_TEL1 = 30;
+  t.ctx.colours.COR_TEL2 = 31;
   draw_top_bar(t.ctx, test_support::cp("JOSÉ DA SILVA COM UM NOME MUITO MAIS LONGO QUE QUARENTA"));
   EXPECT_EQ(t.row(0), "Indice    Help      JOSÉ DA SILVA COM UM NOME MUITO MAIS LON Tempo" + std::string(14, ' '));
   for (int col : {0, 10, 61}) EXPECT_EQ(t.attr(0, col), 31) << col;
@@ -256,7 +256,7 @@ TEST(DropDowns, IndexHelpAndConversionWindows) {
   EXPECT_EQ(trimmed(t.row(9)), "│Encerra Declaração              (ESC)│░░");
   EXPECT_EQ(trimmed(t.row(10)), "└─────────────────────────────────────┘░░");
   EXPECT_EQ(trimmed(t.row(11)), "  " + std::string() + "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░");
-  EXPECT_EQ(t.attr(1, 2), t.ctx.COR_ESCOL);  // "Indice" highlighted
+  EXPECT_EQ(t.attr(1, 2), t.ctx.colours.COR_ESCOL);  // "Indice" highlighted
   FECHAJAN(t.ctx, kDropDownSlot);
   draw_help_dropdown(t.ctx);
   EXPECT_EQ(trimmed(t.row(1)), std::string(10, ' ') + "┌─Help───┐");
@@ -267,9 +267,9 @@ TEST(DropDowns, IndexHelpAndConversionWindows) {
   EXPECT_EQ(trimmed(t.row(12)), std::string(30, ' ') + "┌────────────────────┐");
   EXPECT_EQ(trimmed(t.row(13)), std::string(30, ' ') + "│ R$                 │░░");
   EXPECT_EQ(trimmed(t.row(15)), std::string(30, ' ') + "│ Mês                │░░");
-  EXPECT_EQ(t.attr(12, 30), t.ctx.COR_TEL1);  // frame
-  EXPECT_EQ(t.attr(13, 32), t.ctx.COR_TEL2);  // caption
-  EXPECT_EQ(t.attr(13, 52), t.ctx.COR_TEL3);  // shadow
+  EXPECT_EQ(t.attr(12, 30), t.ctx.colours.COR_TEL1);  // frame
+  EXPECT_EQ(t.attr(13, 32), t.ctx.colours.COR_TEL2);  // caption
+  EXPECT_EQ(t.attr(13, 52), t.ctx.colours.COR_TEL3);  // shadow
 }
 
 }  // namespace

@@ -44,11 +44,11 @@ Decimal PageLoop::conversion_window(Decimal reais, int month, int row, int col, 
   Decimal dollars = compute::reais_to_dollars(reais, month);
   double month_number = month;
   Form form(ctx_.console);
-  form.options().colours = runtime::terminal::parse_colour_set(ctx_.colour_set);
+  form.options().colours = runtime::terminal::parse_colour_set(ctx_.colours.colour_set);
   const auto show_name = [&] {
     if (month_name)
       ctx_.console.screen().write(top + 3, left + 9, compute::month_name(static_cast<int>(month_number)),
-                                  static_cast<Attr>(ctx_.COR_TEL2));
+                                  static_cast<Attr>(ctx_.colours.COR_TEL2));
   };
   form.add({.row = top + 1, .col = left + 7, .var = number_var(reais), .picture = kAmount,
             .valid = [&] {
@@ -81,9 +81,9 @@ std::optional<Decimal> PageLoop::monthly_conversion() {
   table.begin_use();
   open_monthly_conversion_window(ctx_);
   runtime::terminal::Screen& s = ctx_.console.screen();
-  const Attr text = static_cast<Attr>(ctx_.COR_TEL1);
-  const Attr frame = static_cast<Attr>(ctx_.COR_TEL2);
-  const Attr enhanced = runtime::terminal::parse_colour_set(ctx_.colour_set).at(runtime::terminal::ColourSet::kEnhanced);
+  const Attr text = static_cast<Attr>(ctx_.colours.COR_TEL1);
+  const Attr frame = static_cast<Attr>(ctx_.colours.COR_TEL2);
+  const Attr enhanced = runtime::terminal::parse_colour_set(ctx_.colours.colour_set).at(runtime::terminal::ColourSet::kEnhanced);
   s.write(kTableTop, kLabelCol, cp860(" Mês   "), text);
   s.write(kTableTop, 18, cp860("│"), frame);
   s.write(kTableTop, kAmountCol[0], cp860("  Valor REAL  "), text);
@@ -127,7 +127,7 @@ std::optional<Decimal> PageLoop::monthly_conversion() {
         if (key.is_char()) ctx_.console.push_key(key);
         const runtime::form::ReadResult r = runtime::form::read_field(
             ctx_.console, {.row = kTableTop + 1 + row, .col = kAmountCol[col], .var = number_var(value), .picture = kAmount},
-            {.colours = runtime::terminal::parse_colour_set(ctx_.colour_set)});
+            {.colours = runtime::terminal::parse_colour_set(ctx_.colours.colour_set)});
         if (r.exit != Exit::kEsc) entered = value;
         break;
       }

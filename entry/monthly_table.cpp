@@ -44,7 +44,7 @@ std::string cell_name(int month, int col) {
 }  // namespace
 
 void PageLoop::show_page2_totals() {
-  const Attr attr = static_cast<Attr>(ctx_.COR_TEL1);
+  const Attr attr = static_cast<Attr>(ctx_.colours.COR_TEL1);
   runtime::terminal::Screen& s = ctx_.console.screen();
   s.write(19, 32, runtime::picture::format(decl_.I4_01, kAmount), attr);
   s.write(19, 47, runtime::picture::format(decl_.I4_02, kAmount), attr);
@@ -58,15 +58,15 @@ void PageLoop::show_page2_totals() {
 // Draws every cell (row and col < 0) or one cell, the cursor's in the
 // enhanced colour.
 void PageLoop::show_monthly_table(int row, int col) {
-  const ColourSet set = runtime::terminal::parse_colour_set(ctx_.colour_set);
+  const ColourSet set = runtime::terminal::parse_colour_set(ctx_.colours.colour_set);
   runtime::terminal::Screen& s = ctx_.console.screen();
   const auto cell = [&](int month, int c, bool current) {
     s.write(kFirstRow + month - 1, kCellCol[c], decl_.REND_RURAL.text(month, column_of(c)),
-            current ? set.at(ColourSet::kEnhanced) : static_cast<Attr>(ctx_.COR_TEL1));
+            current ? set.at(ColourSet::kEnhanced) : static_cast<Attr>(ctx_.colours.COR_TEL1));
   };
   if (row < 0) {
-    const Attr attr = static_cast<Attr>(ctx_.COR_TEL1);
-    const Attr frame = static_cast<Attr>(ctx_.COR_TEL2);
+    const Attr attr = static_cast<Attr>(ctx_.colours.COR_TEL1);
+    const Attr frame = static_cast<Attr>(ctx_.colours.COR_TEL2);
     s.write(4, 32, cp860("Valor Receitas"), attr);
     s.write(4, 46, cp860("│"), frame);
     s.write(4, 47, cp860("Valor Despesas"), attr);
@@ -84,7 +84,7 @@ void PageLoop::edit_cell(int month, int col, std::optional<std::uint8_t> first) 
   Decimal value = decl_.REND_RURAL.amount(month, column);
   const std::string name = cell_name(month, col);
   Form form(ctx_.console);
-  form.options().colours = runtime::terminal::parse_colour_set(ctx_.colour_set);
+  form.options().colours = runtime::terminal::parse_colour_set(ctx_.colours.colour_set);
   form.add({.row = kFirstRow + month - 1, .col = kCellCol[col],
             .var = {[&value] { return Value(value.to_double()); },
                     [&value](const Value& v) { value = runtime::is_number(v) ? Decimal::from_double(std::get<double>(v)) : Decimal(); }},
@@ -172,7 +172,7 @@ PageExit PageLoop::page2() {
     if (row != old_row || col != old_col) {
       ctx_.console.screen().write(kFirstRow + old_row - 1, kCellCol[old_col],
                                   decl_.REND_RURAL.text(old_row, column_of(old_col)),
-                                  static_cast<Attr>(ctx_.COR_TEL1));
+                                  static_cast<Attr>(ctx_.colours.COR_TEL1));
     }
   }
 }

@@ -106,7 +106,7 @@ EndChoice PageLoop::run() {
 }
 
 void PageLoop::draw_current() {
-  draw_page(ctx_, tela_, {.abroad = decl_.abroad(), .dollar_value = ctx_.CVALDOLAR});
+  draw_page(ctx_, tela_, {.abroad = decl_.abroad(), .dollar_value = ctx_.installation.CVALDOLAR});
   if (tela_ == 2) draw_mode_caption(ctx_, decl_.SO_TOTAL);
   telant_ = tela_;
 }
@@ -212,8 +212,8 @@ std::optional<PageExit> PageLoop::index_dropdown(bool start_on_help) {
     if (key.is(KeyCode::kEsc)) break;
     if (key.is(KeyCode::kEnter) || key.is(KeyCode::kDown)) {
       if (help) {
-        ctx_.OPCOES = "GTCF";
-        ctx_.POSVER = 1;
+        ctx_.choice.OPCOES = "GTCF";
+        ctx_.choice.POSVER = 1;
         const int choice = ESC_OPCAO(ctx_, kDropDownSlot, 4, 3, 7, 1, 1, 0);
         FECHAJAN(ctx_, kDropDownSlot);
         help_choice(choice);
@@ -241,10 +241,10 @@ std::optional<PageExit> PageLoop::index_dropdown(bool start_on_help) {
 }
 
 std::optional<PageExit> PageLoop::index_chooser() {
-  ctx_.OPCOES = "IQRMBDAE";
-  ctx_.MENSMENU.clear();
-  for (const char* d : kIndexDescriptions) ctx_.MENSMENU.push_back(cp860(d));
-  ctx_.POSVER = tela_;
+  ctx_.choice.OPCOES = "IQRMBDAE";
+  ctx_.choice.MENSMENU.clear();
+  for (const char* d : kIndexDescriptions) ctx_.choice.MENSMENU.push_back(cp860(d));
+  ctx_.choice.POSVER = tela_;
   const int item = ESC_OPCAO(ctx_, kDropDownSlot, 8, 3, 31, 1, 0, 1);
   FECHAJAN(ctx_, kDropDownSlot);
   if (item == 8) return PageExit{PageExitKind::kEnd};
@@ -302,7 +302,7 @@ void PageLoop::toggle_clock() {
 }
 
 void PageLoop::save_now() {
-  if (ctx_.TEMP_SAL >= 98 || !services_.save_now) return;  // "Só no Final" saves only at the end
+  if (ctx_.installation.TEMP_SAL >= 98 || !services_.save_now) return;  // "Só no Final" saves only at the end
   (void)services_.save_now();
 }
 

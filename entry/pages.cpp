@@ -36,12 +36,12 @@ Var decimal_var(Decimal& d) {
 
 ReadOptions form_options(const Context& ctx) {
   ReadOptions o;
-  o.colours = runtime::terminal::parse_colour_set(ctx.colour_set);
+  o.colours = runtime::terminal::parse_colour_set(ctx.colours.colour_set);
   return o;
 }
 
 void write_amount(Context& ctx, int row, int col, Decimal value, const char* picture = kAmount) {
-  ctx.console.screen().write(row, col, runtime::picture::format(value, picture), static_cast<Attr>(ctx.COR_TEL1));
+  ctx.console.screen().write(row, col, runtime::picture::format(value, picture), static_cast<Attr>(ctx.colours.COR_TEL1));
 }
 
 // Species of the herd page in the page's order, with their rows.
@@ -76,7 +76,7 @@ bool PageLoop::status_left() {
   }
   std::string shown = description.value_or("");
   shown.resize(13, ' ');
-  ctx_.console.screen().write(4, 9, shown, static_cast<Attr>(ctx_.COR_TEL1));
+  ctx_.console.screen().write(4, 9, shown, static_cast<Attr>(ctx_.colours.COR_TEL1));
   return true;
 }
 
@@ -96,7 +96,7 @@ PageExit PageLoop::page1() {
   }
   footer(1);
   ctx_.console.screen().write(3, 8, runtime::picture::format(Value(decl_.CPF), "@R 999.999.999-99"),
-                              static_cast<Attr>(ctx_.COR_TEL1));
+                              static_cast<Attr>(ctx_.colours.COR_TEL1));
   (void)status_left();
   decl_.reg.NOMECONTR.resize(47, ' ');
   int start = 0;
@@ -279,7 +279,7 @@ PageExit PageLoop::page4() {
 // --- Pages 5, 6 and 7: their lists.
 
 void PageLoop::show_debt_totals() {
-  const Attr attr = runtime::terminal::parse_colour_pair(ctx_.COR_1_CLI).value_or(30);
+  const Attr attr = runtime::terminal::parse_colour_pair(ctx_.colours.COR_1_CLI).value_or(30);
   const Decimal totals[] = {decl_.debt_totals.NTOTANT, decl_.debt_totals.NTOTBASE, decl_.debt_totals.NTOTPAGO};
   for (int i = 0; i < 3; ++i)
     ctx_.console.screen().write(19, 36 + 14 * i, runtime::picture::format(totals[i], "@E 99,999,999.99"), attr);

@@ -33,6 +33,10 @@
 
 namespace zep {
 
+// An amount edited through a form field (fields hold doubles; the amount
+// takes the typed value exactly).
+runtime::form::Var decimal_var(runtime::Decimal& d);
+
 // What the page loop is lent besides the declaration.
 struct PageTools {
   // The lists the computation reads; nullptr: none (empty lists).

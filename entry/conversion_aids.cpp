@@ -101,56 +101,31 @@ std::optional<Decimal> PageLoop::monthly_conversion() {
     const Key key = ctx_.console.read_key();
     const int old_row = row, old_col = col;
     std::optional<Decimal> entered;
-    switch (key.code) {
-      case KeyCode::kEsc: {
-        FECHAJAN(ctx_, kConversionSlot);
-        return table.handed_back();
-      }
-      case KeyCode::kUp:
-        row = std::max(1, row - 1);
-        break;
-      case KeyCode::kDown:
-        row = std::min(compute::MonthlyConversion::kRows, row + 1);
-        break;
-      case KeyCode::kPgUp:
-      case KeyCode::kCtrlPgUp:
-        row = 1;
-        break;
-      case KeyCode::kPgDn:
-      case KeyCode::kCtrlPgDn:
-        row = compute::MonthlyConversion::kRows;
-        break;
-      case KeyCode::kHome:
-      case KeyCode::kLeft:
-      case KeyCode::kCtrlLeft:
-      case KeyCode::kCtrlHome:
-        col = 0;
-        break;
-      case KeyCode::kEnd:
-      case KeyCode::kRight:
-      case KeyCode::kCtrlRight:
-        col = 1;
-        break;
-      case KeyCode::kEnter:
-      case KeyCode::kChar: {
-        if (row == compute::MonthlyConversion::kRows) break;
-        Decimal value = table.amount(row, col == 0 ? Currency::kReais : Currency::kDollars).value_or(Decimal());
-        if (key.is_char()) ctx_.console.push_key(key);
-        const runtime::form::ReadResult r = runtime::form::read_field(
-            ctx_.console,
-            {.row = kTableTop + 1 + row, .col = kAmountCol[col], .var = decimal_var(value), .picture = kAmount},
-            {.colours = runtime::terminal::parse_colour_set(ctx_.colours.colour_set)});
-        if (r.exit != Exit::kEsc) entered = value;
-        break;
-      }
-      default:
-        if (key == Key::alt('S') && row != compute::MonthlyConversion::kRows &&
-            CALCULADORA(ctx_, state_.calculator, 9, state_.calculator.row, state_.calculator.col)) {
-          // The result keeps its cents in the cell (the cell's own picture).
-          entered = state_.calculator.result;
+    if (!move_in_table(key, compute::MonthlyConversion::kRows, row, col)) switch (key.code) {
+        case KeyCode::kEsc: {
+          FECHAJAN(ctx_, kConversionSlot);
+          return table.handed_back();
         }
-        break;
-    }
+        case KeyCode::kEnter:
+        case KeyCode::kChar: {
+          if (row == compute::MonthlyConversion::kRows) break;
+          Decimal value = table.amount(row, col == 0 ? Currency::kReais : Currency::kDollars).value_or(Decimal());
+          if (key.is_char()) ctx_.console.push_key(key);
+          const runtime::form::ReadResult r = runtime::form::read_field(
+              ctx_.console,
+              {.row = kTableTop + 1 + row, .col = kAmountCol[col], .var = decimal_var(value), .picture = kAmount},
+              {.colours = runtime::terminal::parse_colour_set(ctx_.colours.colour_set)});
+          if (r.exit != Exit::kEsc) entered = value;
+          break;
+        }
+        default:
+          if (key == Key::alt('S') && row != compute::MonthlyConversion::kRows &&
+              CALCULADORA(ctx_, state_.calculator, 9, state_.calculator.row, state_.calculator.col)) {
+            // The result keeps its cents in the cell (the cell's own picture).
+            entered = state_.calculator.result;
+          }
+          break;
+      }
     if (entered) {
       table.enter(row, col == 0 ? Currency::kReais : Currency::kDollars, *entered);
       all();

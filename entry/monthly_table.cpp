@@ -119,53 +119,28 @@ PageExit PageLoop::page2() {
       show_monthly_table(-1, -1);
       return *exit;
     }
-    switch (key.code) {
-      case KeyCode::kUp:
-        row = std::max(1, row - 1);
-        break;
-      case KeyCode::kDown:
-        row = std::min(12, row + 1);
-        break;
-      case KeyCode::kPgUp:
-      case KeyCode::kCtrlPgUp:
-        row = 1;
-        break;
-      case KeyCode::kPgDn:
-      case KeyCode::kCtrlPgDn:
-        row = 12;
-        break;
-      case KeyCode::kHome:
-      case KeyCode::kLeft:
-      case KeyCode::kCtrlLeft:
-      case KeyCode::kCtrlHome:
-        col = 0;
-        break;
-      case KeyCode::kEnd:
-      case KeyCode::kCtrlRight:
-      case KeyCode::kRight:
-        col = 1;
-        break;
-      case KeyCode::kEnter:
-      case KeyCode::kChar:
-        if (decl_.SO_TOTAL) {
-          edit_cell(row, col, key.is_char() ? std::optional<std::uint8_t>(key.ch) : std::nullopt);
-          if (pending_) return *pending_;
-        } else if (tools_.cash_book) {
-          tools_.cash_book(col == 0 ? 'C' : 'D');
-          if (tools_.lists_changed) tools_.lists_changed();
-          draw_current();  // the cash book's window covered the page
-          recompute();
-          show_page2_totals();
-          footer(2);
-          show_monthly_table(-1, -1);
-        }
-        break;
-      case KeyCode::kF12:
-        if (tools_.help) tools_.help(cell_name(row, col));
-        break;
-      default:
-        break;
-    }
+    if (!move_in_table(key, 12, row, col)) switch (key.code) {
+        case KeyCode::kEnter:
+        case KeyCode::kChar:
+          if (decl_.SO_TOTAL) {
+            edit_cell(row, col, key.is_char() ? std::optional<std::uint8_t>(key.ch) : std::nullopt);
+            if (pending_) return *pending_;
+          } else if (tools_.cash_book) {
+            tools_.cash_book(col == 0 ? 'C' : 'D');
+            if (tools_.lists_changed) tools_.lists_changed();
+            draw_current();  // the cash book's window covered the page
+            recompute();
+            show_page2_totals();
+            footer(2);
+            show_monthly_table(-1, -1);
+          }
+          break;
+        case KeyCode::kF12:
+          if (tools_.help) tools_.help(cell_name(row, col));
+          break;
+        default:
+          break;
+      }
     if (key == Key::alt('A')) {
       decl_.SO_TOTAL = !decl_.SO_TOTAL;
       draw_mode_caption(ctx_, decl_.SO_TOTAL);

@@ -1,5 +1,6 @@
 #include "entry/page_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -61,6 +62,19 @@ int upper_letter(const Key& key) {
 }
 
 }  // namespace
+
+bool move_in_table(const Key& key, int last, int& row, int& col) {
+  switch (key.code) {
+    case KeyCode::kUp: row = std::max(1, row - 1); return true;
+    case KeyCode::kDown: row = std::min(last, row + 1); return true;
+    case KeyCode::kPgUp: case KeyCode::kCtrlPgUp: row = 1; return true;
+    case KeyCode::kPgDn: case KeyCode::kCtrlPgDn: row = last; return true;
+    case KeyCode::kHome: case KeyCode::kLeft: case KeyCode::kCtrlLeft: case KeyCode::kCtrlHome: col = 0; return true;
+    case KeyCode::kEnd: case KeyCode::kRight: case KeyCode::kCtrlRight: col = 1; return true;
+    case KeyCode::kCtrlEnd: return true;
+    default: return false;
+  }
+}
 
 PageLoop::PageLoop(Context& ctx, compute::Declaration& decl, PageLoopServices& services, PageTools& tools,
                    PageLoopState& state)
@@ -282,9 +296,7 @@ void PageLoop::help_choice(int choice) {
     case 2:
       tools_.help(page);
       break;
-    case 3:
-      if (!field_.empty()) tools_.help(field_);
-      break;
+    case 3: tools_.help(field_); break;  // no field: " Help não encontrado..."
     case 4:
       tools_.help("FUNCOES");
       break;

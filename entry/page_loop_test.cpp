@@ -169,6 +169,15 @@ TEST_F(PageLoopTest, APageKeyKeepsTheTypingWithoutRecomputing) {
   EXPECT_EQ(decl.I4_05, Decimal());  // recomputed the next time page 3 shows
 }
 
+TEST_F(PageLoopTest, AnOptionOtherThanSOrNBecomesS) {
+  t.then(Key::function(3));
+  t.type("x").then(key(KeyCode::kEnter));
+  t.then([this] { EXPECT_EQ(at(10, 56, 1), "S"); });
+  t.then(key(KeyCode::kEsc)).then(letter('S'));
+  loop.run();
+  EXPECT_EQ(decl.OPTA, "S");
+}
+
 TEST_F(PageLoopTest, SimplifiedLossQuestionMakesTheLossEnterable) {
   decl.REND_RURAL.set_amount(1, compute::Column::kExpenses, amount("500"));
   t.then(Key::function(3));

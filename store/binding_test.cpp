@@ -208,34 +208,23 @@ TEST(Bindings, EveryFieldBoundIsInItsLayoutOnce) {
   EXPECT_FALSE(twice.check().is_ok());
 }
 
-// Each bound member of `start` holds the text value the layout's default row
-// gives its field.
-template <class S>
-void expect_default_row(const RowBinding<S>& b, const S& start) {
-  SCOPED_TRACE(b.layout().base);
-  for (const DefaultValue& v : b.layout().default_row.values) {
-    if (v.source != DefaultSource::kText) continue;
-    for (const auto& f : b.fields()) {
-      if (f.field() != v.field) continue;
-      SCOPED_TRACE(v.field);
-      const Value member = f.get(start);
-      if (const auto* d = std::get_if<double>(&member)) {
-        EXPECT_DOUBLE_EQ(*d, std::stod(v.text));
-      } else {
-        EXPECT_EQ(trim(std::get<std::string>(member)), v.text);
+// Every default-row field that takes a start value has a member bound to
+// it, and a row written for a new terminal holds the groups' start values.
+TEST(Bindings, NewSettingsRowsTakeTheGroupsStartValues) {
+  test_support::TestContext t;
+  const RowContext values = row_context(t.ctx);
+  for (const TableLayout& layout : all_table_layouts()) {
+    for (const DefaultValue& v : layout.default_row.values) {
+      if (v.source == DefaultSource::kStartValue) {
+        EXPECT_TRUE(values.start_values.contains(v.field)) << layout.base << "." << v.field;
       }
     }
+    EXPECT_TRUE(resolve_default_row(layout, values).is_ok()) << layout.base;
   }
-}
-
-// The start values of the settings members are those a new row is given,
-// so a terminal without its rows works as one that has just been given them.
-TEST(Bindings, TheContextStartsWithTheValuesOfANewSettingsRow) {
-  test_support::TestContext t;
-  expect_default_row(config_binding(), t.ctx);
-  expect_default_row(colours_binding(), Colours{});
-  expect_default_row(printer_binding(), Printing{});
-  expect_default_row(define_binding(), Installation{});
+  EXPECT_EQ(values.start_values.at("COR_MENS"), std::to_string(Colours{}.COR_MENS));
+  EXPECT_EQ(values.start_values.at("VAL_DOLAR"), Installation{}.CVALDOLAR);
+  EXPECT_EQ(values.start_values.at("ULT_CPF"), "");  // blanks: a blank field
+  EXPECT_EQ(values.start_values.at("NOMEIMP"), "Impressora padr");
 }
 
 // A settings row that cannot take a value is not written at all, and the

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "common/utilities.h"
+#include "runtime/picture/picture.h"
 #include "store/ROTIRUR.h"
 
 namespace zep {
@@ -21,7 +23,36 @@ std::vector<FieldBinding<Context>> exit_fields() {
   };
 }
 
+// A member's value as the value text of a default row (store/tables.h).
+std::string value_text(const FieldSpec& field, const runtime::Value& v) {
+  if (const auto* text = std::get_if<std::string>(&v)) return trim(*text);
+  if (const auto* d = std::get_if<double>(&v)) {
+    const auto digits = runtime::picture::decimal_text(*d, field.decimals);
+    std::string out = (digits.negative ? "-" : "") + digits.int_digits;
+    if (field.decimals > 0) out += "." + digits.frac_digits;
+    return out;
+  }
+  if (const auto* b = std::get_if<bool>(&v)) return *b ? "T" : "F";
+  return std::get<runtime::Date>(v).dtos();
+}
+
+template <class S>
+void add_values(const RowBinding<S>& binding, const S& start, RowContext& values) {
+  for (const auto& f : binding.fields()) {
+    if (const FieldSpec* spec = find_field(binding.layout(), f.field()))
+      values.start_values[spec->name] = value_text(*spec, f.get(start));
+  }
+}
+
 }  // namespace
+
+void add_start_values(const Context& ctx, RowContext& values) {
+  const Context start{ctx.console, ctx.clock, ctx.engine};
+  add_values(config_binding(), start, values);
+  add_values(colours_binding(), Colours{}, values);
+  add_values(printer_binding(), Printing{}, values);
+  add_values(define_binding(), Installation{}, values);
+}
 
 const RowBinding<Context>& config_binding() {
   static const RowBinding<Context> binding(Table::kConfig, [] {

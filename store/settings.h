@@ -40,6 +40,12 @@ const RowBinding<Installation>& define_binding();
 // DEFINE's dollar rate alone (VAL_DOLAR).
 const RowBinding<Installation>& dollar_binding();
 
+// Puts into `values` the start value of every member the settings rows
+// bind, as the value text of its field: what a new CONFIG, CORES, CONFIMP or
+// DEFINE row is written with (DefaultSource::kStartValue), so that each
+// default is written once, in its group's header.
+void add_start_values(const Context& ctx, RowContext& values);
+
 // The REC_LOCK of the Part 2.4 routines (store/ROTIRUR.h).
 bool settings_lock(Context& ctx, double seconds);
 

@@ -2,7 +2,7 @@
 // Context group: the installation's settings, DEFINE's single row. Written
 // by start-up (through store/settings.h) and the dollar-rate command; read
 // by declaration editing (the save mode) and the computation (the rate).
-// The start values are those of a new DEFINE row.
+// A new DEFINE row is written with these start values.
 
 #include <string>
 

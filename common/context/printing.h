@@ -3,6 +3,8 @@
 // at exit), the terminal's printer row (CONFIMP) with the control strings
 // built from it, and the option lists of the "&Selecao" menu. Written by
 // start-up and the print choices; read by the menu's captions and printing.
+// A new terminal's CONFIG and CONFIMP rows are written with the start values
+// of the members bound to them (store/settings.h).
 
 #include <string>
 #include <vector>

@@ -154,11 +154,11 @@ runtime::browse::Options ListRun::browse_options(const ListSetup& s) {
   o.failed = [this](const runtime::Status& st) { failed(st); };
   o.changed = [this](int, const Value&) {
     touched_ = true;
-    if (mode_ == 5) cash_changed(false);
+    if (mode_ == 5) cash_changed({.refill_page = false, .before = before_, .after = cash_entry()});
   };
   o.deleted = [this] {
     touched_ = true;
-    if (mode_ == 5) cash_changed(false);
+    if (mode_ == 5) cash_changed({.refill_page = false, .before = before_, .after = std::nullopt});
   };
   o.clipboard = sv_.clipboard;
   if (*s.footer) o.footer = [this, text = s.footer] { footer(ctx_, text); };
@@ -172,6 +172,7 @@ runtime::browse::Options ListRun::browse_options(const ListSetup& s) {
 bool ListRun::lock(WorkArea& area, bool deleting) {
   StatusLineWaitUi ui(ctx_);
   ctx_.engine->select(area.number());
+  if (mode_ == 5) before_ = cash_entry();
   // A deletion tries once; a cash-book entry waits a second, others five.
   return runtime::table::REC_LOCK(*ctx_.engine, ui, deleting ? 0 : mode_ == 5 ? 1 : 5);
 }
@@ -378,7 +379,7 @@ ListResult ListRun::run(bool display_only) {
     cash_filter();
     (void)area_.go_top();
     start_ = {area_.eof() ? 0 : area_.recno(), area_.eof() ? std::string() : field_text(area_, "DESCR")};
-    cash_changed(true);
+    cash_changed({.refill_page = true, .before = std::nullopt, .after = std::nullopt});
   }
   if (s.slot != 0 && !display_only) {
     const int c = colour(ctx_.COR_1_CLI);
@@ -411,7 +412,7 @@ ListResult ListRun::run(bool display_only) {
   if (!result_.exit && !result_.transferred) result_.exit = page_exit_for_key(result_.key);
   if (mode_ == 5) {
     area_.clear_filter();
-    if (from_assets_) cash_changed(true);
+    if (from_assets_) cash_changed({.refill_page = true, .before = std::nullopt, .after = std::nullopt});
   }
   // What the list wrote reaches the disk now.
   if (touched_) (void)area_.commit();

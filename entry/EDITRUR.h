@@ -54,11 +54,33 @@
 
 #include "common/context.h"
 #include "entry/page_exit.h"
+#include "runtime/base/date.h"
 #include "runtime/base/value.h"
 #include "runtime/browse/browse.h"
 #include "runtime/keys/key.h"
 
 namespace zep {
+
+// One cash-book entry as the month sums see it.
+struct CashEntry {
+  runtime::Date date{};
+  double value = 0;
+  int property = 0;  // NROIMO
+  char type = ' ';   // 'C' receipt, 'D' expense
+  friend bool operator==(const CashEntry&, const CashEntry&) = default;
+};
+
+// What a change of the cash book was: an entry written gives the entry as
+// it was and as it is (one just created from the append row was blank: no
+// date, value 0); an entry added by a transfer only `after`; an entry
+// deleted only `before`. Neither: the whole cash book is to be summed
+// (opening, leaving). A sum may follow the one entry instead of going
+// through the whole book again.
+struct CashBookChange {
+  bool refill_page = false;  // page 2's REND_RURAL is refilled too
+  std::optional<CashEntry> before{};
+  std::optional<CashEntry> after{};
+};
 
 struct ListServices {
   // The clipboard of Alt-M, Alt-C, Alt-V (CLIPTEX), kept by the caller for
@@ -73,10 +95,10 @@ struct ListServices {
   // keys. A page exit ends the list with it; nullopt lets it go on.
   std::function<std::optional<PageExit>(const runtime::keys::Key&)> declaration_key{};
   // The cash book changed (an entry written, created or deleted, or the list
-  // opened or left): page 2 sums it again (SOMA_RUR); refill_page says
-  // whether page 2's REND_RURAL is refilled too. Called with every entry of
-  // area 15 visible (no type filter) and its position put back afterwards.
-  std::function<void(bool refill_page)> cash_book_changed{};
+  // opened or left): page 2 sums it again (SOMA_RUR). Called with every
+  // entry of area 15 visible (no type filter) and its position put back
+  // afterwards.
+  std::function<void(const CashBookChange&)> cash_book_changed{};
   // Columns of modes 1, 2 and 3, whose editors own them; the checks of the
   // columns of Parts outside the list editor (mode 16's asset code) come
   // with them or through `check`.

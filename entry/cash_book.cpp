@@ -43,12 +43,21 @@ void ListRun::cash_filter() {
   });
 }
 
+// The entry the cash book's area stands on; nullopt at its end.
+std::optional<CashEntry> ListRun::cash_entry() {
+  if (area_.eof()) return std::nullopt;
+  const std::string type = field_text(area_, "TIPOCR");
+  return CashEntry{date_of(area_, "DT_LC"), field_number(area_, "VALOR"),
+                   static_cast<int>(field_number(area_, "NROIMO")), type.empty() ? ' ' : type[0]};
+}
+
 // The sums see the whole cash book: the type filter is lifted meanwhile.
-void ListRun::cash_changed(bool refill) {
+void ListRun::cash_changed(CashBookChange change) {
+  before_.reset();
   if (!sv_.cash_book_changed) return;
   const std::uint32_t at = area_.recno();
   area_.clear_filter();
-  sv_.cash_book_changed(refill);
+  sv_.cash_book_changed(change);
   ctx_.engine->select(area_.number());
   cash_filter();
   (void)area_.go_to(at);
@@ -163,7 +172,7 @@ Step ListRun::cash_lines(Browse& b) {
   transferred_entry_ = area_.recno();
   (void)area_.unlock();
   switch_to_ = type[0];
-  cash_changed(false);
+  cash_changed({.refill_page = false, .before = std::nullopt, .after = cash_entry()});
   return Step::kExit;
 }
 

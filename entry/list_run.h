@@ -50,7 +50,8 @@ class ListRun {
   bool lock(runtime::table::WorkArea& area, bool deleting);
   void failed(const runtime::Status& s);
   runtime::browse::Step calculator(runtime::browse::Browse& b);
-  void cash_changed(bool refill);
+  void cash_changed(CashBookChange change);
+  std::optional<CashEntry> cash_entry();
   void cash_filter();
   runtime::browse::Step reorder(runtime::browse::Browse& b, bool add);
   runtime::browse::Step subtotal(runtime::browse::Browse& b, bool end);
@@ -76,6 +77,9 @@ class ListRun {
   std::optional<char> switch_to_;
   std::uint32_t transferred_entry_ = 0;
   bool touched_ = false;  // a record of the list's table was written
+  // The cash-book entry as it was when its lock was taken for a write or a
+  // deletion.
+  std::optional<CashEntry> before_;
 };
 
 }  // namespace zep

@@ -269,5 +269,21 @@ TEST_F(EditaTest, CalculatorResultGoesIntoTheCell) {
   EXPECT_EQ(field_number(a, "VALOR"), 250.5);
 }
 
+// Page 2 is told which entry changed, as it was and as it is.
+TEST_F(EditaTest, EachChangeNamesTheEntryBeforeAndAfter) {
+  entry(d(3, 10), "Milho", 100, 1, "C");
+  t.then(kRight).then(kRight).then(kEnter).type("250").then(kEnter).then(kDel).then(kEnter).then(kEsc);
+  cash_book('C');
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_TRUE(changes[0].refill_page);  // opening: the whole book
+  EXPECT_FALSE(changes[0].before || changes[0].after);
+  const CashEntry was{d(3, 10), 100, 1, 'C'};
+  const CashEntry now{d(3, 10), 250, 1, 'C'};
+  EXPECT_EQ(changes[1].before, was);
+  EXPECT_EQ(changes[1].after, now);
+  EXPECT_EQ(changes[2].before, now);  // deleted
+  EXPECT_FALSE(changes[2].after);
+}
+
 }  // namespace
 }  // namespace zep

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/dialogs.h"
 #include "common/messages.h"
 #include "entry/list_run.h"
 #include "runtime/codepage/cp860.h"
@@ -84,7 +85,7 @@ Step ListRun::reorder(Browse& b, bool add) {
     cash_filter();
     s = order ? area_.set_order(*order) : order.status();
   }
-  if (!s) failed(s);
+  if (!s) ALERT(ctx_, cp860("Não foi possível ordenar o livro caixa: ") + s.message());
   b.go_to_record(at);
   return Step::kRedraw;
 }
@@ -132,14 +133,17 @@ bool ListRun::store_line(WorkArea& entry) {
   StatusLineWaitUi ui(ctx_);
   ctx_.engine->select(kCashLinesArea);
   const bool added = runtime::table::ADD_REC(*ctx_.engine, ui, kUntilEsc);
+  bool stored = false;
   if (added) {
-    (void)lines.put("DESCR", Value(descr));
-    (void)lines.put("TIPOCR", Value(type));
+    runtime::Status s = lines.put("DESCR", Value(descr));
+    if (s) s = lines.put("TIPOCR", Value(type));
+    if (!s) (void)lines.delete_record();  // no blank line is left behind
+    stored = s.is_ok();
     (void)lines.unlock();
     (void)lines.commit();
   }
   ctx_.engine->select(area_.number());
-  return added;
+  return stored;
 }
 
 // Alt-F2: the repetitive lines over the cash book; a line transferred
@@ -189,4 +193,5 @@ void ListRun::bind_cash_book(Browse& b) {
   });
   b.bind(Key::alt_function(2), [this](Browse& br, const Key&) { return cash_lines(br); });
 }
+
 }  // namespace zep

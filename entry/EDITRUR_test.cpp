@@ -271,6 +271,44 @@ TEST_F(MarkingTest, MarksAllClearsAllAndOrdersByName) {
   EXPECT_EQ(r.exit, PageExit{PageExitKind::kEnd});
 }
 
+// F1, F2 and F3 order the taxpayer lists by name, CPF and status instead of
+// changing pages.
+TEST_F(MarkingTest, FunctionKeysOrderTheTaxpayerLists) {
+  WorkArea& a = engine.area(9);
+  const double status[] = {3, 1, 2};  // Zeca, Ana, Maria
+  for (std::uint32_t r = 1; r <= 3; ++r) {
+    ASSERT_TRUE(a.go_to(r));
+    ASSERT_TRUE(a.lock_record());
+    ASSERT_TRUE(a.put("ESTATUS", Value(status[r - 1])));
+    ASSERT_TRUE(a.unlock());
+  }
+  struct Case {
+    int mode;
+    Key key;
+    std::vector<std::string> names;
+  } cases[] = {
+      {19, Key::function(1), {"Ana", "Maria", "Zeca"}}, {19, Key::function(2), {"Ana", "Zeca", "Maria"}},
+      {19, Key::function(3), {"Ana", "Maria", "Zeca"}}, {21, Key::function(1), {"Ana", "Maria", "Zeca"}},
+      {21, Key::function(3), {"Ana", "Maria", "Zeca"}}, {21, Key::function(2), {"Ana", "Zeca", "Maria"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(runtime::keys::key_name(c.key));
+    ASSERT_TRUE(a.set_order(c.key == Key::function(1) ? 3 : 2));  // some other order first
+    ASSERT_TRUE(a.go_top());
+    const int top = c.mode == 19 ? 6 : 12;
+    const int left = c.mode == 19 ? 14 : 7;
+    t.then(c.key)
+        .then([&] {
+          for (std::size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(trim(t.text(top + 3 + static_cast<int>(i), left + 1 + 15, 10)), c.names[i]) << i;
+        })
+        .then(kEsc);
+    ListResult r = EDITA(ctx, c.mode, services);
+    EXPECT_EQ(r.exit, PageExit{PageExitKind::kEnd});
+  }
+}
+
 TEST_F(MarkingTest, MarkColumnTakesOnlySNOrBlankAndNoRowIsCreated) {
   std::optional<Value> clip = Value(std::string("S"));
   services.clipboard = &clip;

@@ -75,7 +75,8 @@ ListSetup setup_for(Context& ctx, int mode, const ListServices& sv, char cash_ty
     case 14:
       // Folder paths keep their case: on this system "/dados" and "/DADOS"
       // are two folders.
-      s = {{col("SEL.", "SELEC", "@!"), col("Drive e diretório", "DIRETOR", "")}, 11, 18, 21, 65, -1};
+      s = {{col("SEL.", "SELEC", "@!"), col("Drive e diretório", "DIRETOR", "")}, 11, 18, 21, 65, 1};
+      s.enter_wraps = false;  // Enter stays in the folder column
       break;
     case 15:
       s = {{col("Drive e diretório do QX2009 ", "DIRETOR", "")}, 12, 18, 22, 59, 0};
@@ -142,6 +143,7 @@ runtime::browse::Options ListRun::browse_options(const ListSetup& s) {
   o.cursor_colour = ctx_.COR_GET == ctx_.COR_1_CLI ? colour(ctx_.COR_2_CLI) : colour(ctx_.COR_GET);
   o.edit_colour = colour(ctx_.COR_GET);
   o.enter_last = s.enter_last;
+  o.enter_wraps = s.enter_wraps;
   o.append_row = mode_ < 18;
   o.deletable = mode_ < 19;
   o.exit_keys = page_keys();

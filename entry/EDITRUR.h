@@ -12,7 +12,7 @@
 //   5  cash book            5-18 × 1-79, framed slot 2; 4
 //   8  notes                5-20 × 9-70, inside page 7; 1
 //   13 status table         7-20 × 56-76, framed slot 3; 2
-//   14 working folders      11-21 × 18-65, inside the folder window; Enter stays
+//   14 working folders      11-21 × 18-65, inside the folder window; 2, and stays there
 //   15 income-tax folders   12-22 × 18-59, inside the folder window; 1
 //   16 assets/debts lines   3-14 × 6-67, framed slot 2; 2
 //   17 cash-book lines      3-14 × 4-56, framed slot 3; 2

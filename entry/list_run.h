@@ -27,6 +27,7 @@ struct ListSetup {
   const char* footer = "";  // UTF-8; "" keeps the footer line as it is
   std::uint8_t head_join = 0xC2;
   bool footing = false;
+  bool enter_wraps = true;  // false: Enter stays in the last Enter column
 };
 
 // "Descrição do Rendimento" or "Descrição da Despesa ou Custeio" (cp860).

@@ -206,8 +206,9 @@ bool ListRun::create(WorkArea& area, bool numbered) {
     }
   }
   // The tables of repetitive lines are shared: wait for them until Esc.
-  const double wait = mode_ == 16 || mode_ == 17 ? kUntilEsc : 5;
-  if (!runtime::table::ADD_REC(*ctx_.engine, ui, wait)) return false;
+  const bool added = mode_ == 16 || mode_ == 17 ? append_repetitive_line(ctx_, area.number())
+                                                : runtime::table::ADD_REC(*ctx_.engine, ui, 5);
+  if (!added) return false;
   touched_ = true;
   runtime::Status s;
   if (mode_ < 10) {
@@ -433,6 +434,15 @@ std::string cash_book_order_key(int column) {
     case 3: return "str(NROIMO)";
     default: return {};
   }
+}
+
+bool append_repetitive_line(Context& ctx, int area) {
+  StatusLineWaitUi ui(ctx);
+  const int was = ctx.engine->selected();
+  ctx.engine->select(area);
+  const bool added = runtime::table::ADD_REC(*ctx.engine, ui, kUntilEsc);
+  ctx.engine->select(was);
+  return added;
 }
 
 ListResult EDITA(Context& ctx, int mode, ListServices& services, const EditaOptions& options) {

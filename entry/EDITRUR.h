@@ -155,6 +155,12 @@ class EditaList final : public PageList {
   ListServices& services_;
 };
 
+// Appends a blank record to a shared table of repetitive lines (AUXABENS,
+// AUXCAIXA) in work area `area`, waiting on the status line while another
+// workstation holds it; Esc gives up and nothing is appended. The new
+// record is left current and locked.
+bool append_repetitive_line(Context& ctx, int area);
+
 // The key of an order on the cash-book column (0 Data, 1 description,
 // 2 Valor, 3 Nº Imov); Alt-+ joins it to the order in force with "+".
 std::string cash_book_order_key(int column);

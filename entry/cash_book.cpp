@@ -130,9 +130,7 @@ bool ListRun::store_line(WorkArea& entry) {
     for (auto s = lines.go_top(); s && !lines.eof(); s = lines.skip(1))
       if (field_text(lines, "DESCR") == descr) return false;
   }
-  StatusLineWaitUi ui(ctx_);
-  ctx_.engine->select(kCashLinesArea);
-  const bool added = runtime::table::ADD_REC(*ctx_.engine, ui, kUntilEsc);
+  const bool added = append_repetitive_line(ctx_, kCashLinesArea);
   bool stored = false;
   if (added) {
     runtime::Status s = lines.put("DESCR", Value(descr));

@@ -375,16 +375,21 @@ Step ListRun::insert_line(Browse& b) {
   b.go_to_record(added);
   return Step::kRedraw;
 }
+
 ListResult ListRun::run(bool display_only) {
-  const runtime::terminal::SavedRegion status_line = ctx_.console.screen().save(24, 0, 24, 79);
   ListSetup s = setup_for(ctx_, mode_, sv_, type_);
+  if (display_only) {
+    Browse(ctx_.console, area_, s.columns, browse_options(s)).draw();
+    return result_;
+  }
+  const runtime::terminal::SavedRegion status_line = ctx_.console.screen().save(24, 0, 24, 79);
   if (mode_ == 5) {
     cash_filter();
     (void)area_.go_top();
     start_ = {area_.eof() ? 0 : area_.recno(), area_.eof() ? std::string() : field_text(area_, "DESCR")};
     cash_changed({.refill_page = true, .before = std::nullopt, .after = std::nullopt});
   }
-  if (s.slot != 0 && !display_only) {
+  if (s.slot != 0) {
     const int c = colour(ctx_.COR_1_CLI);
     DEFINEJAN(ctx_, s.slot, c, c, c, s.top, s.left, s.bottom, s.right, kFramedEdge);
     ABREJAN(ctx_, s.slot);
@@ -395,10 +400,6 @@ ListResult ListRun::run(bool display_only) {
       if (!c.field.empty() && !c.valid)
         c.valid = [this, field = c.field](Value& v) { return check(field, v).value_or(Verdict(true)); };
     Browse b(ctx_.console, area_, s.columns, browse_options(s));
-    if (display_only) {
-      b.draw();
-      return result_;
-    }
     bind_common(b);
     if (mode_ == 5) bind_cash_book(b);
     switch_to_.reset();
@@ -414,8 +415,8 @@ ListResult ListRun::run(bool display_only) {
   }
   if (!result_.exit && !result_.transferred) result_.exit = page_exit_for_key(result_.key);
   if (mode_ == 5) {
-    area_.clear_filter();
     if (from_assets_) cash_changed({.refill_page = true, .before = std::nullopt, .after = std::nullopt});
+    area_.clear_filter();
   }
   // What the list wrote reaches the disk now.
   if (touched_) (void)area_.commit();
@@ -424,7 +425,6 @@ ListResult ListRun::run(bool display_only) {
   ctx_.engine->select(area_.number());
   return result_;
 }
-
 
 std::string cash_book_order_key(int column) {
   switch (column) {

@@ -30,6 +30,12 @@ using runtime::table::WorkArea;
 
 namespace {
 
+// The text without its trailing blanks (leading blanks are part of it).
+std::string without_trailing_blanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 // The description of the status code of the current register row.
 std::function<Value(WorkArea&)> status_description(Context& ctx) {
   return [&ctx](WorkArea& area) -> Value {
@@ -274,7 +280,7 @@ Step ListRun::calculator(Browse& b) {
       (void)b.area().go_to(b.record());
       now = field_text(b.area(), field);
     }
-    std::string text = trim(now) + " " + runtime::picture::format(Value(*result), kAmount);
+    std::string text = without_trailing_blanks(now) + " " + runtime::picture::format(Value(*result), kAmount);
     text.resize(f.length, ' ');
     v = text;
   }
@@ -331,8 +337,12 @@ void ListRun::bind_common(Browse& b) {
         (void)br.area().set_order(order);
         return Step::kRedraw;
       });
-  if (mode_ == 2 || mode_ == 3)
+  if (mode_ == 2 || mode_ == 3) {
     b.bind(Key::plain(KeyCode::kIns), [this](Browse& br, const Key&) { return insert_line(br); });
+    b.bind(Key::alt('L'), [this](Browse& br, const Key&) { return insert_lines(br); });
+    b.bind(Key::alt('R'), [this](Browse& br, const Key&) { return renumber_items(br); });
+    if (mode_ == 2) b.bind(Key::alt('J'), [this](Browse& br, const Key&) { return complete_description(br); });
+  }
   if (mode_ == 14 || mode_ == 15)
     b.bind(Key::plain(KeyCode::kIns), [](Browse& br, const Key&) {
       br.create_record();
@@ -373,6 +383,100 @@ Step ListRun::insert_line(Browse& b) {
   if (runtime::Status u = area_.unlock(); s && !u) s = u;
   if (!s) failed(s);
   b.go_to_record(added);
+  return Step::kRedraw;
+}
+
+const runtime::table::FieldDesc* ListRun::field_desc(const char* name) {
+  const int index = area_.field_index(name);
+  return index < 0 ? nullptr : &area_.fields()[static_cast<std::size_t>(index)];
+}
+
+// Alt-L: n lines (1 to 9) after the current one, numbered current + 1 ...
+// + n; the others keep their numbers. Numbers that would not fit are
+// refused before anything is appended.
+Step ListRun::insert_lines(Browse& b) {
+  const std::uint32_t at = b.record();
+  const char* field = mode_ == 2 ? "I8_0" : "I9_0";
+  const runtime::table::FieldDesc* desc = field_desc(field);
+  if (at == 0 || !desc) return Step::kContinue;
+  Value count = 0.0;
+  MensOptions o;
+  o.row = b.cursor_row() + 1;
+  o.column = 20;
+  o.variable = &count;
+  o.width = 1;
+  o.picture = "@Z 9";
+  MENS(ctx_, 14, cp860("Insere    linhas após esse Item."), o);
+  const int n = runtime::is_number(count) ? static_cast<int>(std::get<double>(count)) : 0;
+  if (n < 1 || n > 9) return Step::kRedraw;
+  (void)area_.go_to(at);
+  const double current = field_number(area_, field);
+  if (!runtime::browse::fits_field(*desc, current + n)) {
+    ALERT(ctx_, cp860("Os números das linhas não cabem no campo. Nada foi inserido."));
+    return Step::kRedraw;
+  }
+  std::uint32_t first = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (!create(area_, false)) break;
+    if (first == 0) first = area_.recno();
+    runtime::Status s = area_.put(field, Value(current + i));
+    if (runtime::Status u = area_.unlock(); s && !u) s = u;
+    if (!s) {
+      failed(s);
+      break;
+    }
+  }
+  b.go_to_record(first != 0 ? first : at);
+  return Step::kRedraw;
+}
+
+// Alt-R: the following lines with an item number get the next numbers;
+// lines with item 0 keep it. Numbers that would not fit ITEM are refused
+// before anything changes.
+Step ListRun::renumber_items(Browse& b) {
+  const std::uint32_t at = b.record();
+  const runtime::table::FieldDesc* item = field_desc("ITEM");
+  if (at == 0 || !item) return Step::kContinue;
+  if (AVISOSN(ctx_, cp860("Reorganiza os nros dos Bens após esse Item.")) != 'S') return Step::kContinue;
+  (void)area_.go_to(at);
+  const double current = field_number(area_, "ITEM");
+  if (current == 0) {
+    ALERT(ctx_, cp860("Só é possível reorganizar a partir de um Item diferente de 0"), {"Ok"});
+    return Step::kContinue;
+  }
+  std::vector<std::uint32_t> numbered;
+  for (auto s = area_.skip(1); s && !area_.eof(); s = area_.skip(1))
+    if (field_number(area_, "ITEM") != 0) numbered.push_back(area_.recno());
+  if (!runtime::browse::fits_field(*item, current + static_cast<double>(numbered.size()))) {
+    ALERT(ctx_, cp860("Os números dos itens não cabem no campo. Nada foi renumerado."));
+    return Step::kRedraw;
+  }
+  runtime::Status s;
+  for (std::size_t i = 0; s && i < numbered.size(); ++i) {
+    s = area_.go_to(numbered[i]);
+    if (s && !lock(area_, false)) break;
+    if (s) s = area_.put("ITEM", Value(current + 1 + static_cast<double>(i)));
+    touched_ = true;
+  }
+  if (runtime::Status u = area_.unlock(); s && !u) s = u;
+  if (!s) failed(s);
+  b.go_to_record(at);
+  return Step::kRedraw;
+}
+
+// Alt-J on an asset's description: the clipboard's text is added at its end.
+Step ListRun::complete_description(Browse& b) {
+  const std::uint32_t at = b.record();
+  if (at == 0 || b.field() != "I8_1" || !sv_.clipboard || !*sv_.clipboard || !runtime::is_text(**sv_.clipboard))
+    return Step::kContinue;
+  if (AVISOSN(ctx_, MessageLines{cp860("Essa opçao acrescenta os dado copiados com ALT M"),
+                                 cp860("para o fim dessa descriçao. Confirma ? S/N    ")}) == 'N')
+    return Step::kContinue;
+  (void)area_.go_to(at);
+  std::string text = without_trailing_blanks(field_text(area_, "I8_1")) +
+                     without_trailing_blanks(std::get<std::string>(**sv_.clipboard));
+  if (const auto* desc = field_desc("I8_1")) text.resize(desc->length, ' ');
+  b.write(b.column(), Value(text));
   return Step::kRedraw;
 }
 

@@ -58,6 +58,10 @@ class ListRun {
   runtime::browse::Step subtotal(runtime::browse::Browse& b, bool end);
   bool store_line(runtime::table::WorkArea& entry);
   runtime::browse::Step insert_line(runtime::browse::Browse& b);
+  runtime::browse::Step insert_lines(runtime::browse::Browse& b);
+  runtime::browse::Step renumber_items(runtime::browse::Browse& b);
+  runtime::browse::Step complete_description(runtime::browse::Browse& b);
+  const runtime::table::FieldDesc* field_desc(const char* name);
   runtime::browse::Step cash_lines(runtime::browse::Browse& b);
   std::optional<runtime::form::Verdict> check(const std::string& field, runtime::Value& v);
 

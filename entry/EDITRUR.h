@@ -20,7 +20,12 @@
 //   21 status assignment    12-22 × 7-75, framed slot 3; 4
 //   33 printers             13-21 × 2-76, framed slot 2; 6
 // Modes 1 to 3 take their columns from the caller (their editors own them);
-// the others have theirs here. Modes below 18 show the append row, and a
+// the others have theirs here. In modes 2 and 3 the line-number keys are
+// the list editor's: Ins inserts a line (the following ones renumbered
+// + 11, + 21 ...), Alt-L inserts up to nine, Alt-R renumbers the items,
+// Alt-J (assets) adds the clipboard to a description; a line or item number
+// that would not fit its field is refused with a message and nothing
+// changes. Modes below 18 show the append row, and a
 // record created there gets, below mode 10, the open declaration's key
 // (CPF, CTIPOATV); in mode 5 also the list's type. Modes 19 and 21 never
 // create a record (their rows are taxpayers).
@@ -107,8 +112,8 @@ struct ListServices {
   std::function<runtime::form::Verdict(std::string_view field, runtime::Value& value)> check{};
   // Mode 14: "S" in "SEL." makes the row's folder the working folder.
   std::function<void(const std::string& folder)> select_working_folder{};
-  // Further keys of a mode (Ins, Alt-L, Alt-R, Alt-J, Alt-U, Alt-F5 of the
-  // assets and debts lists).
+  // Further keys of a mode: Alt-U, Alt-F5 and Ctrl-Enter of the assets and
+  // debts lists, whose editors own them.
   std::vector<std::pair<runtime::keys::Key, runtime::browse::Handler>> bindings{};
   // Mode 19: the heading of the mark column ("Elim.", "Trans" or "Selec").
   std::string mark_heading = "Selec";

@@ -157,7 +157,7 @@ class Browse {
   // and without reading a key.
   void draw();
   // Takes the keyboard until an exit key (or a handler's kExit) and answers
-  // that key. The cursor starts on the area's current record (the first
+  // that key; a browse without columns answers Esc at once. The cursor starts on the area's current record (the first
   // when it is at its end); the area is left on the cursor's record.
   keys::Key edit();
 

@@ -487,7 +487,7 @@ Step ListRun::complete_description(Browse& b) {
 // its code) become a repetitive entry of AUXABENS unless one with that
 // description exists; nothing is shown.
 Step ListRun::store_asset_line(Browse& b) {
-  WorkArea& lines = ctx_.engine->area(kAssetLinesArea);
+  WorkArea& lines = ctx_.engine.area(kAssetLinesArea);
   if (b.record() == 0 || !lines.used()) return Step::kContinue;
   (void)area_.go_to(b.record());
   std::string descr = field_text(area_, mode_ == 2 ? "I8_1" : "I9_1");
@@ -504,7 +504,7 @@ Step ListRun::store_asset_line(Browse& b) {
     (void)lines.unlock();
     (void)lines.commit();
   }
-  ctx_.engine->select(area_.number());
+  ctx_.engine.select(area_.number());
   return Step::kContinue;
 }
 
@@ -512,7 +512,7 @@ Step ListRun::store_asset_line(Browse& b) {
 // line just before the line current when Alt-F5 was pressed (its number
 // minus 1), item 0.
 Step ListRun::asset_lines(Browse& b) {
-  WorkArea& lines = ctx_.engine->area(kAssetLinesArea);
+  WorkArea& lines = ctx_.engine.area(kAssetLinesArea);
   if (!lines.used()) return Step::kContinue;
   double line = 0;
   const char* line_field = mode_ == 2 ? "I8_0" : "I9_0";
@@ -520,9 +520,9 @@ Step ListRun::asset_lines(Browse& b) {
     (void)area_.go_to(b.record());
     line = field_number(area_, line_field);
   }
-  ctx_.engine->select(kAssetLinesArea);
+  ctx_.engine.select(kAssetLinesArea);
   ListResult r = EDITA(ctx_, 16, sv_);
-  ctx_.engine->select(area_.number());
+  ctx_.engine.select(area_.number());
   if (!r.transferred) return Step::kRedraw;
   (void)lines.go_to(r.line);
   std::string descr = field_text(lines, "DESCRICAO");
@@ -559,7 +559,7 @@ ListResult ListRun::run(bool display_only) {
   }
   if (s.slot != 0) {
     const int c = colour(ctx_.colours.COR_1_CLI);
-    DEFINEJAN(ctx_, s.slot, c, c, c, s.top, s.left, s.bottom, s.right, kFramedEdge);
+    DEFINEJAN(ctx_, s.slot, c, c, c, s.top, s.left, s.bottom, s.right, WindowKind::kFramedEdge);
     ABREJAN(ctx_, s.slot);
   }
   for (;;) {

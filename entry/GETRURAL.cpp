@@ -75,9 +75,9 @@ EndChoice GETRURAL(Context& ctx, compute::Declaration& decl, PageLoopServices& s
     return state.calculator.result.to_double();
   };
   lists.declaration_key = [&loop](const runtime::keys::Key& key) { return loop.declaration_key(key); };
-  lists.cash_book_changed = [&](bool refill) {
+  lists.cash_book_changed = [&](const CashBookChange& change) {
     cached.changed(compute::CachedLists::List::kCashBook);
-    (void)compute::SOMA_RUR(decl, cached, refill);
+    (void)compute::SOMA_RUR(decl, cached, change.refill_page);
   };
   // The notes list; the properties, assets and debts lists need their
   // editors' columns, which their pages lend when they exist.

@@ -96,6 +96,18 @@ TEST_F(PageLoopTest, AbroadPageTwoCannotBeReached) {
   EXPECT_EQ(left, (std::vector<int>{1, 3, 1}));
 }
 
+TEST_F(PageLoopTest, AListsPageKeyIsCheckedByTheLoop) {
+  decl.ATV_EXTER = "X";
+  FakeList notes(t.ctx);
+  tools.page_lists[7] = &notes;
+  t.then(Key::function(7)).then(Key::function(2));  // from the list: no page 2 abroad
+  t.then([this] { EXPECT_EQ(loop.TELA(), 7); });
+  t.then(Key::function(3)).then(key(KeyCode::kEsc)).then(letter('S'));
+  loop.run();
+  EXPECT_EQ(left, (std::vector<int>{1, 7, 7, 3}));
+  EXPECT_EQ(notes.edits, 2);
+}
+
 TEST_F(PageLoopTest, EndQuestionNaoReturnsToThePageShowing) {
   t.then(Key::function(4)).then(key(KeyCode::kEsc));
   t.then([this] { EXPECT_NE(t.find(" Termina  a  Declaração ?").first, -1); });
@@ -269,7 +281,12 @@ TEST_F(PageLoopTest, PasteTakesOnlyAnAmountThatFits) {
     state.CLIPTEX = runtime::Value(std::string("**************"));
   });
   t.then(key(KeyCode::kDown)).then(Key::alt('C'));
-  t.then([this] { EXPECT_EQ(t.backend.bells(), 1); });
+  t.then([this] {
+    EXPECT_EQ(t.backend.bells(), 1);
+    state.CLIPTEX = runtime::Value(std::string("1.000.000.000,00"));  // an amount wider than the cell holds
+  });
+  t.then(Key::alt('C'));
+  t.then([this] { EXPECT_EQ(t.backend.bells(), 2); });
   t.then(key(KeyCode::kEsc)).then(letter('I'));
   loop.run();
   EXPECT_EQ(decl.REND_RURAL.amount(1, compute::Column::kExpenses), amount("1234.5"));

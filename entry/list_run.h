@@ -76,6 +76,7 @@ class ListRun {
   std::optional<char> switch_to_;
   std::uint32_t transferred_entry_ = 0;
   bool touched_ = false;  // a record of the list's table was written
+  runtime::browse::Browse* browse_ = nullptr;  // the list's browse while it runs
 };
 
 }  // namespace zep

@@ -1,0 +1,400 @@
+#include "entry/EDITBENS.h"
+
+#include <algorithm>
+
+#include "common/dialogs.h"
+#include "common/messages.h"
+#include "common/utilities.h"
+#include "runtime/codepage/cp860.h"
+#include "runtime/picture/picture.h"
+#include "runtime/table/net.h"
+#include "store/rows.h"
+#include "store/wait_ui.h"
+
+namespace zep {
+
+using runtime::Value;
+using runtime::browse::Browse;
+using runtime::browse::Column;
+using runtime::browse::Step;
+using runtime::codepage::cp860;
+using runtime::form::Verdict;
+using runtime::keys::Key;
+using runtime::keys::KeyCode;
+using runtime::table::WorkArea;
+
+namespace {
+
+constexpr int kCashBookArea = 15;
+constexpr const char* kDebtAmount = "@E 99,999,999.99";
+constexpr std::size_t kDescriptionRoom = 512;
+
+std::string without_trailing_blanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+bool fits(WorkArea& a, const char* field, double value) {
+  const int index = a.field_index(field);
+  return index >= 0 && runtime::browse::fits_field(a.fields()[static_cast<std::size_t>(index)], value);
+}
+
+// Writes values into the area's current record under its lock.
+bool put_all(Context& ctx, WorkArea& a, const std::vector<std::pair<const char*, Value>>& values) {
+  auto locked = a.lock_record();
+  if (!locked || !*locked) {
+    MENS(ctx, 0, cp860("ATENÇAO! Registro não ficou disponível. Dado não será gravado."));
+    return false;
+  }
+  runtime::Status s;
+  for (const auto& [field, value] : values)
+    if (s) s = a.put(field, value);
+  if (runtime::Status u = a.unlock(); s && !u) s = u;
+  if (!s) ALERT(ctx, cp860("Dado não gravado: ") + s.message());
+  return static_cast<bool>(s);
+}
+
+// The list's records after the cursor's one, in the list's order.
+std::vector<std::uint32_t> records_after(WorkArea& a, std::uint32_t recno) {
+  std::vector<std::uint32_t> after;
+  if (!a.go_to(recno)) return after;
+  for (auto s = a.skip(1); s && !a.eof(); s = a.skip(1)) after.push_back(a.recno());
+  return after;
+}
+
+const char* situation_text(int code) {
+  static const char* texts[] = {"Alienacao a vista", "Aquisicao a vista", "Alienacao a prazo", "Aquisicao a prazo"};
+  return texts[code - 1];
+}
+
+}  // namespace
+
+void show_debt_totals(Context& ctx, const EditorLinks& links) {
+  if (!links.decl || !links.lists) return;
+  if (runtime::Status s = compute::SOMA_DIV(*links.decl, *links.lists); !s) {
+    MENS(ctx, 0, cp860("Totais das dívidas não calculados: ") + s.message());
+    return;
+  }
+  const auto& t = links.decl->debt_totals;
+  const int c = cell_colour(ctx);
+  auto& screen = ctx.console.screen();
+  screen.write(19, 36, runtime::picture::format(t.NTOTANT, kDebtAmount), c);
+  screen.write(19, 50, runtime::picture::format(t.NTOTBASE, kDebtAmount), c);
+  screen.write(19, 64, runtime::picture::format(t.NTOTPAGO, kDebtAmount), c);
+}
+
+std::vector<Column> LedgerList::columns() {
+  const bool assets = which_ == Ledger::kAssets;
+  const bool abroad = ctx_.declaration.CTIPOATV == "X";
+  const char* descr = description_field();
+  const std::size_t shown = assets ? 53 : 30;
+  std::vector<Column> c;
+  // Items of 100 and more show as numbers in both lists (the field holds 3 digits).
+  c.push_back({.heading = "It.", .field = "ITEM", .picture = "@EZ 999"});
+  Column d{.heading = cp860(assets ? "Discriminação, Data de Aquisição e Venda   " : "DISCRIMINACAO              "),
+           .field = descr, .picture = "@S71"};
+  d.display = first_characters(descr, shown);
+  // While the description is edited a window shows it as it was: assets
+  // 511 characters over 8 rows from column 7, debts the whole of it over 4
+  // rows from column 4; three rows below the cell, or above it near the
+  // bottom.
+  d.entered = [this, assets, descr](int row, std::uint32_t recno) {
+    if (recno == 0) return;
+    std::string text = field_text(ctx_.engine.area(area()), descr);
+    if (trim(text).empty()) return;
+    if (assets) text.resize(std::min<std::size_t>(text.size(), 511));
+    else text += ' ';
+    const int lines = assets ? 8 : 4;
+    MensOptions o;
+    o.lines = lines;
+    o.column = assets ? 7 : 4;
+    o.row = row + 3;
+    if (o.row + lines + 1 > 21) o.row = row - (assets ? 10 : 6);
+    MENS(ctx_, MessageMode::kKeepOpen, text, o);
+  };
+  d.left = [this] { close_message_window(ctx_); };
+  c.push_back(std::move(d));
+  if (assets) {
+    c.push_back({.heading = "Cd", .field = "CODIGO", .picture = "@EZ 99", .valid = [this](Value& v) {
+                   check_code(ctx_, links_, CodeTable::kAssets, v);
+                   return Verdict(true);
+                 }});
+    c.push_back({.heading = "Valor R$  ", .field = "I8_2", .picture = kDebtAmount});
+    if (abroad)
+      c.push_back({.heading = "Pais", .field = "I8_3", .picture = "@S3", .valid = [this](Value& v) {
+                     check_code(ctx_, links_, CodeTable::kCountries, v);
+                     return Verdict(true);
+                   }});
+    else
+      c.push_back({.heading = "St", .field = "I8_4", .picture = "@Z 9", .valid = [this](Value& v) {
+                     situation(v);
+                     return Verdict(true);
+                   }});
+    c.push_back({.heading = "Linha", .field = "I8_0", .picture = "@EZ 9999"});
+  } else {
+    c.push_back({.heading = cp860("   Até 2007 "), .field = "I9_2", .picture = kDebtAmount});
+    c.push_back({.heading = cp860("   Em 2008"), .field = "I9_3", .picture = kDebtAmount});
+    c.push_back({.heading = cp860(" Pago em 2008 "), .field = "I9_4", .picture = kDebtAmount});
+    c.push_back({.heading = "Lin", .field = "I9_0", .picture = "@Z 9999"});
+  }
+  return c;
+}
+
+// The situation of an asset in Brazil: 0 to 4; a sale or purchase may go
+// into the cash book while page 2 sums it.
+void LedgerList::situation(Value& v) {
+  const double code = std::get<double>(v);
+  if (code < 0 || code > 4 || code != static_cast<int>(code)) {
+    AVISOSN(ctx_,
+            MessageLines{" Informe os Codigos  ", "0 - Bem inalterado   ", "1 - Alienacao a vista",
+                         "2 - Aquisicao a vista", "3 - Alienacao a prazo", "4 - Aquisicao a prazo"},
+            DialogKind::kOk);
+    v = 0.0;
+    return;
+  }
+  if (code == 0 || !links_.decl || links_.decl->SO_TOTAL) return;
+  const int n = static_cast<int>(code);
+  if (AVISOSN(ctx_, std::string("Lanca essa ") + situation_text(n) + " no livro caixa?") == 'S')
+    open_cash_book(n == 1 || n == 3 ? 'C' : 'D');
+}
+
+void LedgerList::open_cash_book(char type) {
+  if (!ctx_.engine.area(kCashBookArea).used()) return;
+  ListServices sv = links_.page ? *links_.page : ListServices{};
+  sv.columns.clear();
+  sv.bindings.clear();
+  sv.check = nullptr;
+  sv.changed = nullptr;
+  const int was = ctx_.engine.selected();
+  ctx_.engine.select(kCashBookArea);
+  EditaOptions o;
+  o.cash_type = type;
+  o.from_assets = true;
+  (void)EDITA(ctx_, 5, sv, o);
+  ctx_.engine.select(was);
+}
+
+// A new line with the declaration's key and a line number, left unlocked
+// and current.
+bool LedgerList::new_line(WorkArea& a, double line) {
+  StatusLineWaitUi ui(ctx_);
+  ctx_.engine.select(a.number());
+  if (!runtime::table::ADD_REC(ctx_.engine, ui, 5)) return false;
+  runtime::Status s = a.put("CPF", Value(ctx_.declaration.CPF));
+  if (s) s = a.put("ATV_EXTER", Value(ctx_.declaration.CTIPOATV));
+  if (s) s = a.put(line_field(), Value(line));
+  if (runtime::Status u = a.unlock(); s && !u) s = u;
+  if (!s) {
+    ALERT(ctx_, cp860("Dado não gravado: ") + s.message());
+    return false;
+  }
+  return true;
+}
+
+// Alt-L: 1 to 9 empty lines numbered current + 1, + 2 ...; nothing else is
+// renumbered.
+Step LedgerList::insert_lines(Browse& b) {
+  const std::uint32_t at = b.record();
+  if (at == 0) return Step::kContinue;
+  WorkArea& a = b.area();
+  (void)a.go_to(at);
+  const double current = field_number(a, line_field());
+  Value count = 0.0;
+  MensOptions o;
+  o.row = b.cursor_row() + 1;
+  o.column = 20;
+  o.variable = &count;
+  o.width = 1;
+  o.picture = "@Z 9";
+  MENS(ctx_, MessageMode::kPrompt, cp860("Insere    linhas após esse Item."), o);
+  const int n = runtime::is_number(count) ? static_cast<int>(std::get<double>(count)) : 0;
+  if (n < 1 || n > 9) return Step::kContinue;
+  if (!fits(a, line_field(), current + n)) {
+    tell_ok(ctx_, "Os números das linhas não cabem no campo. Nada foi inserido.");
+    return Step::kContinue;
+  }
+  std::uint32_t first = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (!new_line(a, current + i)) break;
+    if (first == 0) first = a.recno();
+  }
+  b.go_to_record(first ? first : at);
+  return Step::kRedraw;
+}
+
+// Alt-R: the items after the current one, in line order, numbered on from
+// the current item; lines of item 0 keep 0.
+Step LedgerList::renumber(Browse& b) {
+  const std::uint32_t at = b.record();
+  if (at == 0) return Step::kContinue;
+  if (AVISOSN(ctx_, cp860("Reorganiza os nros dos Bens após esse Item.")) != 'S') return Step::kContinue;
+  WorkArea& a = b.area();
+  (void)a.go_to(at);
+  const double item = field_number(a, "ITEM");
+  if (item == 0) {
+    tell_ok(ctx_, "Só é possível reorganizar a partir de um Item diferente de 0");
+    return Step::kContinue;
+  }
+  std::vector<std::uint32_t> numbered;
+  for (std::uint32_t r : records_after(a, at))
+    if (a.go_to(r) && field_number(a, "ITEM") != 0) numbered.push_back(r);
+  if (!fits(a, "ITEM", item + static_cast<double>(numbered.size()))) {
+    tell_ok(ctx_, "Os números dos itens não cabem no campo. Nada foi renumerado.");
+    return Step::kContinue;
+  }
+  double next = item;
+  for (std::uint32_t r : numbered)
+    if (!a.go_to(r) || !put_all(ctx_, a, {{"ITEM", Value(++next)}})) break;
+  b.go_to_record(at);
+  return Step::kRedraw;
+}
+
+// Alt-J on an asset's description: the clipboard's text joins its end.
+Step LedgerList::complete(Browse& b) {
+  const std::optional<Value>* clip = services_.clipboard;
+  if (b.column() != 1 || b.record() == 0 || !clip || !*clip || !runtime::is_text(**clip)) return Step::kContinue;
+  if (AVISOSN(ctx_, MessageLines{cp860("Essa opçao acrescenta os dado copiados com ALT M"),
+                                 cp860("para o fim dessa descriçao. Confirma ? S/N    ")}) == 'N')
+    return Step::kContinue;
+  WorkArea& a = b.area();
+  (void)a.go_to(b.record());
+  std::string text = without_trailing_blanks(field_text(a, "I8_1")) +
+                     without_trailing_blanks(std::get<std::string>(**clip));
+  text.resize(kDescriptionRoom, ' ');
+  b.write(1, Value(text));
+  return Step::kRedraw;
+}
+
+// Alt-U on an amount column.
+Step LedgerList::convert(Browse& b) {
+  const bool amount = which_ == Ledger::kAssets ? b.column() == 3 : b.column() >= 2 && b.column() <= 4;
+  if (!amount || !links_.dollar_conversion || b.record() == 0) return Step::kContinue;
+  (void)b.area().go_to(b.record());
+  std::optional<double> reais = links_.dollar_conversion(field_number(b.area(), b.field().c_str()));
+  if (reais) b.write(b.column(), Value(*reais));
+  return Step::kRedraw;
+}
+
+// Ctrl-Enter: the line's description (with its code, for an asset) kept in
+// AUXABENS unless an entry of that description is there.
+Step LedgerList::keep_line(Browse& b) {
+  if (b.record() == 0) return Step::kContinue;
+  WorkArea& aux = ctx_.engine.area(kRepetitiveArea);
+  if (!aux.used()) {
+    MENS(ctx_, 0, cp860("Arquivo AUXABENS não localizado!"));
+    return Step::kContinue;
+  }
+  WorkArea& a = b.area();
+  (void)a.go_to(b.record());
+  std::string descr = field_text(a, description_field());
+  if (trim(descr).empty()) return Step::kContinue;
+  descr.resize(kDescriptionRoom, ' ');
+  const double code = which_ == Ledger::kAssets ? field_number(a, "CODIGO") : 0;
+  if (auto found = aux.seek(Value(descr)); found && *found) return Step::kContinue;
+  StatusLineWaitUi ui(ctx_);
+  const int was = ctx_.engine.selected();
+  ctx_.engine.select(kRepetitiveArea);
+  if (runtime::table::ADD_REC(ctx_.engine, ui, 0)) {
+    runtime::Status s = aux.put("DESCRICAO", Value(descr));
+    if (s) s = aux.put("CODIGO", Value(code));
+    if (runtime::Status u = aux.unlock(); s && !u) s = u;
+    if (s) s = aux.commit();
+    if (!s) ALERT(ctx_, cp860("Dado não gravado: ") + s.message());
+  }
+  ctx_.engine.select(was);
+  (void)a.go_to(b.record());
+  return Step::kContinue;
+}
+
+// Alt-F5: the repetitive entries; one taken with Ctrl-Enter becomes a new
+// line just before the current one, with item 0.
+Step LedgerList::repetitive(Browse& b) {
+  WorkArea& aux = ctx_.engine.area(kRepetitiveArea);
+  if (!aux.used()) {
+    MENS(ctx_, 0, cp860("Arquivo AUXABENS não localizado!"));
+    return Step::kContinue;
+  }
+  WorkArea& a = b.area();
+  const std::uint32_t at = b.record();
+  double line = 0;
+  if (at != 0 && a.go_to(at)) line = field_number(a, line_field());
+  ListServices sv = links_.page ? *links_.page : ListServices{};
+  sv.columns.clear();
+  sv.bindings.clear();
+  sv.changed = nullptr;
+  sv.check = [this](std::string_view field, Value& v) {
+    if (field == "CODIGO") check_code(ctx_, links_, CodeTable::kAssets, v);
+    return Verdict(true);
+  };
+  const int was = ctx_.engine.selected();
+  ctx_.engine.select(kRepetitiveArea);
+  const ListResult r = EDITA(ctx_, 16, sv);
+  ctx_.engine.select(was);
+  if (!r.transferred || !aux.go_to(r.line)) {
+    if (at) b.go_to_record(at);
+    return Step::kRedraw;
+  }
+  std::string descr = field_text(aux, "DESCRICAO");
+  const double code = field_number(aux, "CODIGO");
+  if (which_ == Ledger::kDebts) descr.resize(46);
+  if (!fits(a, line_field(), line - 1)) {
+    tell_ok(ctx_, "O número da linha não cabe no campo. Nada foi transferido.");
+    return Step::kRedraw;
+  }
+  if (new_line(a, line - 1)) {
+    std::vector<std::pair<const char*, Value>> values = {{description_field(), Value(descr)}, {"ITEM", Value(0.0)}};
+    if (which_ == Ledger::kAssets) values.push_back({"CODIGO", Value(code)});
+    put_all(ctx_, a, values);
+    b.go_to_record(a.recno());
+  }
+  ctx_.engine.select(was);
+  return Step::kRedraw;
+}
+
+void LedgerList::footer() {
+  MensOptions o;
+  o.column = std::string("C");
+  MENS(ctx_, 0,
+       cp860(which_ == Ledger::kAssets
+                 ? "<ESC>Fim|<TAB>Dividas|Alt F5=Tela auxiliar|<Alt U>Calc.Dolar|<Alt_I>Indice"
+                 : "<ESC>Fim|<TAB>Local|<SHIFT+TAB>Bens|Alt F5=Tela Auxiliar|<Alt_I>Indice"),
+       o);
+}
+
+ListServices LedgerList::services() {
+  ListServices sv = links_.page ? *links_.page : ListServices{};
+  sv.columns = columns();
+  sv.changed = [this](Browse&, int column, const Value&) {
+    if (links_.lists_changed) links_.lists_changed();
+    if (which_ == Ledger::kDebts && column >= 2 && column <= 4) show_debt_totals(ctx_, links_);
+  };
+  auto bind = [&sv, this](Key key, Step (LedgerList::*handler)(Browse&)) {
+    sv.bindings.emplace_back(key, [this, handler](Browse& b, const Key&) { return (this->*handler)(b); });
+  };
+  bind(Key::alt('L'), &LedgerList::insert_lines);
+  bind(Key::alt('R'), &LedgerList::renumber);
+  if (which_ == Ledger::kAssets) bind(Key::alt('J'), &LedgerList::complete);
+  bind(Key::alt('U'), &LedgerList::convert);
+  bind(Key::plain(KeyCode::kCtrlEnter), &LedgerList::keep_line);
+  bind(Key::alt_function(5), &LedgerList::repetitive);
+  return sv;
+}
+
+void LedgerList::draw() {
+  services_ = services();
+  EditaList(ctx_, which_ == Ledger::kAssets ? 2 : 3, area(), services_).draw();
+  if (which_ == Ledger::kDebts) show_debt_totals(ctx_, links_);
+}
+
+PageExit LedgerList::edit() {
+  services_ = services();
+  if (which_ == Ledger::kDebts) show_debt_totals(ctx_, links_);
+  footer();
+  const PageExit exit = EditaList(ctx_, which_ == Ledger::kAssets ? 2 : 3, area(), services_).edit();
+  // Deletions change the totals too.
+  if (links_.lists_changed) links_.lists_changed();
+  if (which_ == Ledger::kDebts) show_debt_totals(ctx_, links_);
+  return exit;
+}
+
+}  // namespace zep

@@ -1,0 +1,80 @@
+#pragma once
+// Pages 5 and 6: the lists of the assets (mode 2, scratch ZEP309 in work
+// area 13) and of the debts (mode 3, scratch ZEP409 in area 14) of the
+// activity, both in the order of their line numbers (I8_0, I9_0).
+//
+// Assets: "It." ITEM, "Discriminação, Data de Aquisição e Venda   " I8_1
+// (53 characters shown; while it is edited a window below or above the cell
+// shows the description as it was), "Cd" CODIGO (checked against CODABENS),
+// "Valor R$  " I8_2, in Brazil "St" I8_4 (situation 0 to 4; 1 to 4 offer
+// the cash book when page 2 sums it) and abroad "Pais" I8_3 (checked
+// against TABPAIS), "Linha" I8_0.
+// Debts: "It." ITEM, "DISCRIMINACAO              " I9_1 (30 shown), the
+// three amounts I9_2, I9_3, I9_4, whose totals are shown on row 19, and
+// "Lin" I9_0.
+//
+// Keys of both, besides the list editor's (Ins included):
+//   Alt-L       inserts 1 to 9 empty lines after the current one
+//   Alt-R       renumbers the items after the current one
+//   Alt-J       (assets, description) appends the clipboard's text
+//   Alt-U       dollar conversion of the amount under the cursor
+//   Ctrl-Enter  keeps the line's description (and code) in AUXABENS
+//   Alt-F5      AUXABENS (mode 16); Ctrl-Enter there brings an entry in as
+//               a new line just before the current one
+// Line and item numbers that their fields cannot hold are refused as a
+// whole, with a message, and nothing is changed.
+
+#include <vector>
+
+#include "entry/editor_links.h"
+#include "entry/page_exit.h"
+#include "runtime/browse/browse.h"
+
+namespace zep {
+
+inline constexpr int kAssetsArea = 13;
+inline constexpr int kDebtsArea = 14;
+inline constexpr int kRepetitiveArea = 22;
+
+enum class Ledger { kAssets, kDebts };
+
+// The debt totals (NTOTANT, NTOTBASE, NTOTPAGO) computed from the list and
+// shown on row 19 of page 6. Does nothing without the declaration's values
+// and lists.
+void show_debt_totals(Context& ctx, const EditorLinks& links);
+
+// The list of page 5 or page 6 as the page plugs it in. ctx and links
+// outlive it.
+class LedgerList final : public PageList {
+ public:
+  LedgerList(Context& ctx, EditorLinks& links, Ledger which) : ctx_(ctx), links_(links), which_(which) {}
+  void draw() override;
+  PageExit edit() override;
+
+  // The columns for the declaration's activity location (tests look at
+  // their checks one by one).
+  std::vector<runtime::browse::Column> columns();
+
+ private:
+  ListServices services();
+  int area() const { return which_ == Ledger::kAssets ? kAssetsArea : kDebtsArea; }
+  const char* line_field() const { return which_ == Ledger::kAssets ? "I8_0" : "I9_0"; }
+  const char* description_field() const { return which_ == Ledger::kAssets ? "I8_1" : "I9_1"; }
+  void footer();
+  void situation(runtime::Value& v);
+  void open_cash_book(char type);
+  bool new_line(runtime::table::WorkArea& a, double line);
+  runtime::browse::Step insert_lines(runtime::browse::Browse& b);
+  runtime::browse::Step renumber(runtime::browse::Browse& b);
+  runtime::browse::Step complete(runtime::browse::Browse& b);
+  runtime::browse::Step convert(runtime::browse::Browse& b);
+  runtime::browse::Step keep_line(runtime::browse::Browse& b);
+  runtime::browse::Step repetitive(runtime::browse::Browse& b);
+
+  Context& ctx_;
+  EditorLinks& links_;
+  Ledger which_;
+  ListServices services_{};
+};
+
+}  // namespace zep

@@ -25,14 +25,12 @@ using runtime::table::WorkArea;
 
 namespace {
 
+constexpr int kAssetsArea = 13;
+constexpr int kDebtsArea = 14;
 constexpr int kCashBookArea = 15;
+constexpr int kRepetitiveArea = 22;
 constexpr const char* kDebtAmount = "@E 99,999,999.99";
 constexpr std::size_t kDescriptionRoom = 512;
-
-std::string without_trailing_blanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 bool fits(WorkArea& a, const char* field, double value) {
   const int index = a.field_index(field);
@@ -52,14 +50,6 @@ bool put_all(Context& ctx, WorkArea& a, const std::vector<std::pair<const char*,
   if (runtime::Status u = a.unlock(); s && !u) s = u;
   if (!s) ALERT(ctx, cp860("Dado não gravado: ") + s.message());
   return static_cast<bool>(s);
-}
-
-// The list's records after the cursor's one, in the list's order.
-std::vector<std::uint32_t> records_after(WorkArea& a, std::uint32_t recno) {
-  std::vector<std::uint32_t> after;
-  if (!a.go_to(recno)) return after;
-  for (auto s = a.skip(1); s && !a.eof(); s = a.skip(1)) after.push_back(a.recno());
-  return after;
 }
 
 const char* situation_text(int code) {
@@ -82,6 +72,8 @@ void show_debt_totals(Context& ctx, const EditorLinks& links) {
   screen.write(19, 50, runtime::picture::format(t.NTOTBASE, kDebtAmount), c);
   screen.write(19, 64, runtime::picture::format(t.NTOTPAGO, kDebtAmount), c);
 }
+
+int LedgerList::area() const { return which_ == Ledger::kAssets ? kAssetsArea : kDebtsArea; }
 
 std::vector<Column> LedgerList::columns() {
   const bool assets = which_ == Ledger::kAssets;
@@ -191,80 +183,6 @@ bool LedgerList::new_line(WorkArea& a, double line) {
   return true;
 }
 
-// Alt-L: 1 to 9 empty lines numbered current + 1, + 2 ...; nothing else is
-// renumbered.
-Step LedgerList::insert_lines(Browse& b) {
-  const std::uint32_t at = b.record();
-  if (at == 0) return Step::kContinue;
-  WorkArea& a = b.area();
-  (void)a.go_to(at);
-  const double current = field_number(a, line_field());
-  Value count = 0.0;
-  MensOptions o;
-  o.row = b.cursor_row() + 1;
-  o.column = 20;
-  o.variable = &count;
-  o.width = 1;
-  o.picture = "@Z 9";
-  MENS(ctx_, MessageMode::kPrompt, cp860("Insere    linhas após esse Item."), o);
-  const int n = runtime::is_number(count) ? static_cast<int>(std::get<double>(count)) : 0;
-  if (n < 1 || n > 9) return Step::kContinue;
-  if (!fits(a, line_field(), current + n)) {
-    tell_ok(ctx_, "Os números das linhas não cabem no campo. Nada foi inserido.");
-    return Step::kContinue;
-  }
-  std::uint32_t first = 0;
-  for (int i = 1; i <= n; ++i) {
-    if (!new_line(a, current + i)) break;
-    if (first == 0) first = a.recno();
-  }
-  b.go_to_record(first ? first : at);
-  return Step::kRedraw;
-}
-
-// Alt-R: the items after the current one, in line order, numbered on from
-// the current item; lines of item 0 keep 0.
-Step LedgerList::renumber(Browse& b) {
-  const std::uint32_t at = b.record();
-  if (at == 0) return Step::kContinue;
-  if (AVISOSN(ctx_, cp860("Reorganiza os nros dos Bens após esse Item.")) != 'S') return Step::kContinue;
-  WorkArea& a = b.area();
-  (void)a.go_to(at);
-  const double item = field_number(a, "ITEM");
-  if (item == 0) {
-    tell_ok(ctx_, "Só é possível reorganizar a partir de um Item diferente de 0");
-    return Step::kContinue;
-  }
-  std::vector<std::uint32_t> numbered;
-  for (std::uint32_t r : records_after(a, at))
-    if (a.go_to(r) && field_number(a, "ITEM") != 0) numbered.push_back(r);
-  if (!fits(a, "ITEM", item + static_cast<double>(numbered.size()))) {
-    tell_ok(ctx_, "Os números dos itens não cabem no campo. Nada foi renumerado.");
-    return Step::kContinue;
-  }
-  double next = item;
-  for (std::uint32_t r : numbered)
-    if (!a.go_to(r) || !put_all(ctx_, a, {{"ITEM", Value(++next)}})) break;
-  b.go_to_record(at);
-  return Step::kRedraw;
-}
-
-// Alt-J on an asset's description: the clipboard's text joins its end.
-Step LedgerList::complete(Browse& b) {
-  const std::optional<Value>* clip = services_.clipboard;
-  if (b.column() != 1 || b.record() == 0 || !clip || !*clip || !runtime::is_text(**clip)) return Step::kContinue;
-  if (AVISOSN(ctx_, MessageLines{cp860("Essa opçao acrescenta os dado copiados com ALT M"),
-                                 cp860("para o fim dessa descriçao. Confirma ? S/N    ")}) == 'N')
-    return Step::kContinue;
-  WorkArea& a = b.area();
-  (void)a.go_to(b.record());
-  std::string text = without_trailing_blanks(field_text(a, "I8_1")) +
-                     without_trailing_blanks(std::get<std::string>(**clip));
-  text.resize(kDescriptionRoom, ' ');
-  b.write(1, Value(text));
-  return Step::kRedraw;
-}
-
 // Alt-U on an amount column.
 Step LedgerList::convert(Browse& b) {
   const bool amount = which_ == Ledger::kAssets ? b.column() == 3 : b.column() >= 2 && b.column() <= 4;
@@ -291,17 +209,13 @@ Step LedgerList::keep_line(Browse& b) {
   descr.resize(kDescriptionRoom, ' ');
   const double code = which_ == Ledger::kAssets ? field_number(a, "CODIGO") : 0;
   if (auto found = aux.seek(Value(descr)); found && *found) return Step::kContinue;
-  StatusLineWaitUi ui(ctx_);
-  const int was = ctx_.engine.selected();
-  ctx_.engine.select(kRepetitiveArea);
-  if (runtime::table::ADD_REC(ctx_.engine, ui, 0)) {
+  if (append_repetitive_line(ctx_, kRepetitiveArea)) {
     runtime::Status s = aux.put("DESCRICAO", Value(descr));
     if (s) s = aux.put("CODIGO", Value(code));
     if (runtime::Status u = aux.unlock(); s && !u) s = u;
     if (s) s = aux.commit();
     if (!s) ALERT(ctx_, cp860("Dado não gravado: ") + s.message());
   }
-  ctx_.engine.select(was);
   (void)a.go_to(b.record());
   return Step::kContinue;
 }
@@ -351,16 +265,6 @@ Step LedgerList::repetitive(Browse& b) {
   return Step::kRedraw;
 }
 
-void LedgerList::footer() {
-  MensOptions o;
-  o.column = std::string("C");
-  MENS(ctx_, 0,
-       cp860(which_ == Ledger::kAssets
-                 ? "<ESC>Fim|<TAB>Dividas|Alt F5=Tela auxiliar|<Alt U>Calc.Dolar|<Alt_I>Indice"
-                 : "<ESC>Fim|<TAB>Local|<SHIFT+TAB>Bens|Alt F5=Tela Auxiliar|<Alt_I>Indice"),
-       o);
-}
-
 ListServices LedgerList::services() {
   ListServices sv = links_.page ? *links_.page : ListServices{};
   sv.columns = columns();
@@ -371,9 +275,6 @@ ListServices LedgerList::services() {
   auto bind = [&sv, this](Key key, Step (LedgerList::*handler)(Browse&)) {
     sv.bindings.emplace_back(key, [this, handler](Browse& b, const Key&) { return (this->*handler)(b); });
   };
-  bind(Key::alt('L'), &LedgerList::insert_lines);
-  bind(Key::alt('R'), &LedgerList::renumber);
-  if (which_ == Ledger::kAssets) bind(Key::alt('J'), &LedgerList::complete);
   bind(Key::alt('U'), &LedgerList::convert);
   bind(Key::plain(KeyCode::kCtrlEnter), &LedgerList::keep_line);
   bind(Key::alt_function(5), &LedgerList::repetitive);
@@ -388,8 +289,6 @@ void LedgerList::draw() {
 
 PageExit LedgerList::edit() {
   services_ = services();
-  if (which_ == Ledger::kDebts) show_debt_totals(ctx_, links_);
-  footer();
   const PageExit exit = EditaList(ctx_, which_ == Ledger::kAssets ? 2 : 3, area(), services_).edit();
   // Deletions change the totals too.
   if (links_.lists_changed) links_.lists_changed();

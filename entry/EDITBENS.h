@@ -13,16 +13,14 @@
 // three amounts I9_2, I9_3, I9_4, whose totals are shown on row 19, and
 // "Lin" I9_0.
 //
-// Keys of both, besides the list editor's (Ins included):
-//   Alt-L       inserts 1 to 9 empty lines after the current one
-//   Alt-R       renumbers the items after the current one
-//   Alt-J       (assets, description) appends the clipboard's text
+// Keys of both, besides the list editor's (Ins, Alt-L, Alt-R, Alt-J):
 //   Alt-U       dollar conversion of the amount under the cursor
 //   Ctrl-Enter  keeps the line's description (and code) in AUXABENS
 //   Alt-F5      AUXABENS (mode 16); Ctrl-Enter there brings an entry in as
-//               a new line just before the current one
-// Line and item numbers that their fields cannot hold are refused as a
-// whole, with a message, and nothing is changed.
+//               a new line just before the current one (a line number that
+//               its field cannot hold is refused with a message)
+// The page shows its footer and, for the debts, the totals when it starts
+// the list; the list shows the totals again after every amount.
 
 #include <vector>
 
@@ -31,10 +29,6 @@
 #include "runtime/browse/browse.h"
 
 namespace zep {
-
-inline constexpr int kAssetsArea = 13;
-inline constexpr int kDebtsArea = 14;
-inline constexpr int kRepetitiveArea = 22;
 
 enum class Ledger { kAssets, kDebts };
 
@@ -57,16 +51,12 @@ class LedgerList final : public PageList {
 
  private:
   ListServices services();
-  int area() const { return which_ == Ledger::kAssets ? kAssetsArea : kDebtsArea; }
+  int area() const;
   const char* line_field() const { return which_ == Ledger::kAssets ? "I8_0" : "I9_0"; }
   const char* description_field() const { return which_ == Ledger::kAssets ? "I8_1" : "I9_1"; }
-  void footer();
   void situation(runtime::Value& v);
   void open_cash_book(char type);
   bool new_line(runtime::table::WorkArea& a, double line);
-  runtime::browse::Step insert_lines(runtime::browse::Browse& b);
-  runtime::browse::Step renumber(runtime::browse::Browse& b);
-  runtime::browse::Step complete(runtime::browse::Browse& b);
   runtime::browse::Step convert(runtime::browse::Browse& b);
   runtime::browse::Step keep_line(runtime::browse::Browse& b);
   runtime::browse::Step repetitive(runtime::browse::Browse& b);

@@ -23,6 +23,7 @@ using runtime::table::WorkArea;
 
 namespace {
 
+constexpr int kPropertiesArea = 12;
 constexpr int kMenuSlot = 4;
 constexpr const char* kAmount = "@E 999,999,999.99";
 // Columns (0-based) of the amounts abroad.

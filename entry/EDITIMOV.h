@@ -31,8 +31,6 @@
 
 namespace zep {
 
-inline constexpr int kPropertiesArea = 12;
-
 // The exploration menu in its framed window (row 10, column 10): waits for
 // 0, 1, 2, 3, 4, 5 or 9 and answers 10 plus the digit.
 int exploration_menu(Context& ctx);

@@ -16,6 +16,7 @@
 #include "common/utilities.h"
 #include "entry/EDITBENS.h"
 #include "entry/EDITIMOV.h"
+#include "entry/scratch_lists.h"
 #include "store/rows.h"
 #include "store/tables.h"
 
@@ -31,36 +32,6 @@ const Key kDown = Key::plain(KeyCode::kDown);
 const Key kRight = Key::plain(KeyCode::kRight);
 const Key kCtrlEnter = Key::plain(KeyCode::kCtrlEnter);
 const Key kCtrlPgUp = Key::plain(KeyCode::kCtrlPgUp);
-
-// The declaration's lists as the computation reads them, straight from the
-// scratch tables (stored order; the current record put back).
-class ScratchLists final : public compute::DeclarationLists {
- public:
-  explicit ScratchLists(runtime::table::Engine& engine) : engine_(engine) {}
-  runtime::Status each_property(const std::function<void(const compute::Property&)>& visit) const override {
-    return walk(12, [&](WorkArea& a) {
-      visit({d(a, "I2_04"), d(a, "RECEXT"), d(a, "DESEXT"), d(a, "VALUSE"), d(a, "RESUS"), d(a, "OPC20US"),
-             d(a, "OPC20RS")});
-    });
-  }
-  runtime::Status each_cash_entry(const std::function<void(const compute::CashEntry&)>&) const override {
-    return {};
-  }
-  runtime::Status each_debt(const std::function<void(const compute::Debt&)>& visit) const override {
-    return walk(14, [&](WorkArea& a) { visit({d(a, "I9_2"), d(a, "I9_3"), d(a, "I9_4")}); });
-  }
-
- private:
-  static Decimal d(WorkArea& a, const char* f) { return Decimal::from_double(field_number(a, f)); }
-  runtime::Status walk(int number, const std::function<void(WorkArea&)>& each) const {
-    WorkArea& a = engine_.area(number);
-    const std::uint32_t was = a.eof() ? 0 : a.recno();
-    for (auto s = a.go_top(); s && !a.eof(); s = a.skip(1)) each(a);
-    if (was) (void)a.go_to(was);
-    return {};
-  }
-  runtime::table::Engine& engine_;
-};
 
 class EditorsTest : public ::testing::Test {
  protected:
@@ -154,7 +125,7 @@ class EditorsTest : public ::testing::Test {
   Context& ctx = t.ctx;
   runtime::table::Engine& engine = t.engine;
   compute::Declaration decl;
-  ScratchLists lists{engine};
+  ScratchLists lists{engine.area(12), engine.area(14), engine.area(15)};
   ListServices page;
   EditorLinks links;
 };

@@ -113,6 +113,7 @@ struct Options {
   terminal::Attr cursor_colour = 0x1F;             // the cell under the cursor, the append row
   terminal::Attr edit_colour = 0x07;               // the cell being edited
   int enter_last = 0;  // last column (0-based) Enter advances through; -1: Enter stays
+  bool enter_wraps = true;  // from enter_last Enter goes to the next row; false: it stays
   bool append_row = false;
   bool deletable = true;
   // Keys that end edit() at once, also from inside a cell entry.

@@ -232,6 +232,18 @@ TEST_F(BrowseTest, EnterFromTheLastEnterColumnGoesToTheNextRow) {
   EXPECT_EQ(list.column(), 0);
 }
 
+TEST_F(BrowseTest, WithoutWrappingEnterStaysInTheLastEnterColumn) {
+  fill(2);
+  Options o = options();
+  o.enter_last = 1;
+  o.enter_wraps = false;
+  Browse list(console, area(), columns(), o);
+  keys({kEnter, kEnter, kEnter, kEnter, kEsc});  // two cells entered and left
+  list.edit();
+  EXPECT_EQ(name_of(list.record()), "R1");
+  EXPECT_EQ(list.column(), 1);
+}
+
 TEST_F(BrowseTest, TypingIntoTheAppendRowCreatesTheRecordThroughTheHook) {
   fill(1);
   Options o = options();

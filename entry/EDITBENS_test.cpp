@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
 #include "common/messages.h"
 #include "entry/editors_test_support.h"
 
@@ -209,6 +213,96 @@ TEST_F(EditorsTest, AltJAppendsTheClipboardAndTheDescriptionShowsWhileEdited) {
   t.then(kEsc);
   assets.edit();
   EXPECT_EQ(text(13, rec, "I8_1"), start + "vendida em 10/10/2008");
+}
+
+}  // namespace
+}  // namespace zep
+
+namespace zep {
+namespace {
+
+using namespace test_support;  // NOLINT
+
+// The other engine's reading of a scratch table: one map of field values
+// (trailing blanks removed) per record, in record order.
+std::vector<std::map<std::string, std::string>> read_back(const std::filesystem::path& dir, const char* base,
+                                                          int number) {
+  const char* source = std::getenv("ZEP_SOURCE_DIR");
+  const std::string xb = std::string(source ? source : ".") + "/../shared/tools/xbase/xb";
+  std::vector<std::map<std::string, std::string>> rows;
+  const std::string out = (dir / "xb").string();
+  std::filesystem::create_directories(out);
+  const std::string command = xb + " dump " + (dir / base).string() + ".dbf " + out + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return rows;
+  std::ifstream in(out + "/" + base + ".records.txt");
+  const auto fields = field_list(*find_layout(number));
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1)
+      parts.push_back(line.substr(start, bar - start));
+    parts.push_back(line.substr(start));
+    if (parts.size() != fields.size() + 2 || parts[1] == "*") continue;
+    std::map<std::string, std::string> row;
+    for (std::size_t i = 0; i < fields.size(); ++i) row[fields[i].name] = trim(parts[i + 2]);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+bool other_engine_present() {
+  const char* source = std::getenv("ZEP_SOURCE_DIR");
+  return source && std::filesystem::exists(std::string(source) + "/../shared/tools/xbase/xb");
+}
+
+// Two properties (one share of 100,01 refused on the way), an asset whose
+// code is picked from the list and a debt, typed into empty lists, are read
+// back the same by another dBASE engine.
+TEST_F(EditorsTest, RowsTypedIntoTheListsAreReadBackByAnotherEngine) {
+  if (!other_engine_present()) GTEST_SKIP() << "the other engine's xb is not in ../shared/tools/xbase";
+  PropertiesList properties(ctx, links);
+  t.type("11").type("100.01").then([&] { EXPECT_TRUE(shows("Confira a participação digitada. Essa não pode!")); });
+  t.then(kEnter).then(kEsc).type("50").then(kEnter).type("1").type("Fazenda Um").then(kEnter);
+  t.type("Ibiuna SP").then(kEnter).type("12.5").then(kEnter).type("12345678");
+  t.type("19").type("50").then(kEnter).type("2").type("Sitio Dois").then(kEnter).then(kEsc);
+  EXPECT_EQ(properties.edit(), (PageExit{PageExitKind::kEnd}));
+
+  LedgerList assets(ctx, links, Ledger::kAssets);
+  t.type("1").then(kEnter).type("Trator Massey").then(kEnter).type("99").then([&] {
+    EXPECT_TRUE(shows("Maquinas e equipamentos"));
+  });
+  t.then(kDown).then(kEnter).type("1500").then(kEnter).type("0").then(kEsc);
+  EXPECT_EQ(assets.edit(), (PageExit{PageExitKind::kEnd}));
+
+  LedgerList debts(ctx, links, Ledger::kDebts);
+  t.type("1").then(kEnter).type("Banco do Brasil").then(kEnter).type("1000").then(kEnter).then(kEsc);
+  EXPECT_EQ(debts.edit(), (PageExit{PageExitKind::kEnd}));
+
+  for (int area : {12, 13, 14}) ASSERT_TRUE(engine.area(area).close());  // the other engine opens them too
+  const auto p = read_back(dir_, "PRA_207", 12);
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[0].at("CPF"), "11144477735");
+  EXPECT_EQ(p[0].at("I2_07"), "11");
+  EXPECT_EQ(p[0].at("I2_04"), "50.00");
+  EXPECT_EQ(p[0].at("I2_05"), "1");
+  EXPECT_EQ(p[0].at("I2_01"), "Fazenda Um");
+  EXPECT_EQ(p[0].at("I2_06"), "Ibiuna SP");
+  EXPECT_EQ(p[0].at("I2_02"), "12.50");
+  EXPECT_EQ(p[0].at("I2_03"), "12345678");
+  EXPECT_EQ(p[1].at("I2_07"), "19");
+  EXPECT_EQ(p[1].at("I2_01"), "Sitio Dois");
+  const auto a = read_back(dir_, "PRA_307", 13);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0].at("ITEM"), "1");
+  EXPECT_EQ(a[0].at("I8_1"), "Trator Massey");
+  EXPECT_EQ(a[0].at("CODIGO"), "12");
+  EXPECT_EQ(a[0].at("I8_2"), "1500.00");
+  EXPECT_EQ(a[0].at("I8_0"), "10");
+  const auto d = read_back(dir_, "PRA_407", 14);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].at("I9_1"), "Banco do Brasil");
+  EXPECT_EQ(d[0].at("I9_2"), "1000.00");
+  EXPECT_EQ(d[0].at("ATV_EXTER"), "");
 }
 
 }  // namespace

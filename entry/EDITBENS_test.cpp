@@ -196,6 +196,36 @@ TEST_F(EditorsTest, DebtTotalsFollowTheAmountsAndItemsOverNinetyNineShow) {
   EXPECT_EQ(decl.debt_totals.NTOTPAGO, *runtime::Decimal::parse("10"));
 }
 
+TEST_F(EditorsTest, AltUConvertsOnlyTheAmountColumns) {
+  const auto rec = row(14, {{"ITEM", 1.0}, {"I9_0", 10.0}, {"I9_1", std::string("Banco")}, {"I9_3", 100.0}});
+  std::vector<double> handed;
+  links.dollar_conversion = [&](double amount) -> std::optional<double> {
+    handed.push_back(amount);
+    return amount * 2.5;
+  };
+  LedgerList debts(ctx, links, Ledger::kDebts);
+  // The description and the line number: nothing; "   Em 2008": converted.
+  t.then(kRight).then(Key::alt('U')).then(kRight).then(kRight).then(Key::alt('U')).then([&] {
+    EXPECT_NE(t.text(19, 50, 16).find("250,00"), std::string::npos);
+  });
+  t.then(kRight).then(kRight).then(Key::alt('U')).then(kEsc);
+  debts.edit();
+  EXPECT_EQ(handed, (std::vector<double>{100.0}));
+  EXPECT_EQ(number(14, rec, "I9_3"), 250.0);
+}
+
+TEST_F(EditorsTest, CodePickedInTheRepetitiveEntriesGoesIntoThatEntryOnly) {
+  const auto asset = row(13, {{"ITEM", 1.0}, {"I8_0", 10.0}, {"CODIGO", 11.0}, {"I8_1", std::string("Terra")}});
+  const auto entry = row(22, {{"DESCRICAO", std::string("Galpao de madeira")}, {"CODIGO", 0.0}});
+  LedgerList assets(ctx, links, Ledger::kAssets);
+  t.then(Key::alt_function(5)).then(kRight).type("98").then(kEnter).then([&] { EXPECT_TRUE(shows("  Tipo  ")); });
+  t.then(kDown).then(kDown).then(kEnter).then(kEsc).then(kEsc);
+  assets.edit();
+  EXPECT_EQ(number(22, entry, "CODIGO"), 15.0);
+  EXPECT_EQ(number(13, asset, "CODIGO"), 11.0);
+  EXPECT_EQ(all(13, "I8_0"), (std::vector<std::string>{"10"}));
+}
+
 TEST_F(EditorsTest, AltJAppendsTheClipboardAndTheDescriptionShowsWhileEdited) {
   const std::string start = "Casa sede com " + std::string(60, 'x') + " fim";
   const auto rec = row(13, {{"ITEM", 1.0}, {"I8_0", 10.0}, {"I8_1", start}});

@@ -343,6 +343,8 @@ void ListRun::bind_common(Browse& b) {
     b.bind(Key::alt('L'), [this](Browse& br, const Key&) { return insert_lines(br); });
     b.bind(Key::alt('R'), [this](Browse& br, const Key&) { return renumber_items(br); });
     if (mode_ == 2) b.bind(Key::alt('J'), [this](Browse& br, const Key&) { return complete_description(br); });
+    b.bind(Key::plain(KeyCode::kCtrlEnter), [this](Browse& br, const Key&) { return store_asset_line(br); });
+    b.bind(Key::alt_function(5), [this](Browse& br, const Key&) { return asset_lines(br); });
   }
   if (mode_ == 14 || mode_ == 15)
     b.bind(Key::plain(KeyCode::kIns), [](Browse& br, const Key&) {
@@ -350,7 +352,8 @@ void ListRun::bind_common(Browse& b) {
       (void)br.area().unlock();
       return Step::kRedraw;
     });
-  for (const auto& [key, handler] : sv_.bindings) b.bind(key, handler);
+  if (mode_ >= 1 && mode_ <= 3)  // not in the tables of repetitive lines opened over them
+    for (const auto& [key, handler] : sv_.bindings) b.bind(key, handler);
 }
 
 // Ins in the assets and debts lists: a line after the current one, numbered
@@ -478,6 +481,67 @@ Step ListRun::complete_description(Browse& b) {
                      without_trailing_blanks(std::get<std::string>(**sv_.clipboard));
   if (const auto* desc = field_desc("I8_1")) text.resize(desc->length, ' ');
   b.write(b.column(), Value(text));
+  return Step::kRedraw;
+}
+
+// Ctrl-Enter on an asset or debt line: its description (and, for an asset,
+// its code) become a repetitive entry of AUXABENS unless one with that
+// description exists; nothing is shown.
+Step ListRun::store_asset_line(Browse& b) {
+  WorkArea& lines = ctx_.engine->area(kAssetLinesArea);
+  if (b.record() == 0 || !lines.used()) return Step::kContinue;
+  (void)area_.go_to(b.record());
+  std::string descr = field_text(area_, mode_ == 2 ? "I8_1" : "I9_1");
+  const double code = mode_ == 2 ? field_number(area_, "CODIGO") : 0;
+  const int index = lines.field_index("DESCRICAO");
+  if (index < 0) return Step::kContinue;
+  descr.resize(lines.fields()[static_cast<std::size_t>(index)].length, ' ');
+  for (auto s = lines.go_top(); s && !lines.eof(); s = lines.skip(1))
+    if (field_text(lines, "DESCRICAO") == descr) return Step::kContinue;
+  if (append_repetitive_line(ctx_, kAssetLinesArea)) {
+    runtime::Status s = lines.put("DESCRICAO", Value(descr));
+    if (s) s = lines.put("CODIGO", Value(code));
+    if (!s) (void)lines.delete_record();  // no blank entry is left behind
+    (void)lines.unlock();
+    (void)lines.commit();
+  }
+  ctx_.engine->select(area_.number());
+  return Step::kContinue;
+}
+
+// Alt-F5: the repetitive entries over the list; one transferred becomes a
+// line just before the line current when Alt-F5 was pressed (its number
+// minus 1), item 0.
+Step ListRun::asset_lines(Browse& b) {
+  WorkArea& lines = ctx_.engine->area(kAssetLinesArea);
+  if (!lines.used()) return Step::kContinue;
+  double line = 0;
+  const char* line_field = mode_ == 2 ? "I8_0" : "I9_0";
+  if (b.record() != 0) {
+    (void)area_.go_to(b.record());
+    line = field_number(area_, line_field);
+  }
+  ctx_.engine->select(kAssetLinesArea);
+  ListResult r = EDITA(ctx_, 16, sv_);
+  ctx_.engine->select(area_.number());
+  if (!r.transferred) return Step::kRedraw;
+  (void)lines.go_to(r.line);
+  std::string descr = field_text(lines, "DESCRICAO");
+  const double code = field_number(lines, "CODIGO");
+  if (mode_ == 3) descr.resize(46);
+  const runtime::table::FieldDesc* desc = field_desc(line_field);
+  if (!desc || !runtime::browse::fits_field(*desc, line - 1)) {
+    ALERT(ctx_, cp860("O número da linha não cabe no campo. Nada foi transferido."));
+    return Step::kRedraw;
+  }
+  if (!create(area_, false)) return Step::kRedraw;
+  runtime::Status s = area_.put(line_field, Value(line - 1));
+  if (s) s = area_.put(mode_ == 2 ? "I8_1" : "I9_1", Value(descr));
+  if (s && mode_ == 2) s = area_.put("CODIGO", Value(code));
+  const std::uint32_t added = area_.recno();
+  if (runtime::Status u = area_.unlock(); s && !u) s = u;
+  if (!s) failed(s);
+  b.go_to_record(added);
   return Step::kRedraw;
 }
 

@@ -116,8 +116,8 @@ struct ListServices {
   std::function<runtime::form::Verdict(std::string_view field, runtime::Value& value)> check{};
   // Mode 14: "S" in "SEL." makes the row's folder the working folder.
   std::function<void(const std::string& folder)> select_working_folder{};
-  // Further keys of a mode: Alt-U, Alt-F5 and Ctrl-Enter of the assets and
-  // debts lists, whose editors own them.
+  // Further keys of modes 1 to 3 (Alt-U of the assets and debts lists),
+  // whose editors own them.
   std::vector<std::pair<runtime::keys::Key, runtime::browse::Handler>> bindings{};
   // Mode 19: the heading of the mark column ("Elim.", "Trans" or "Selec").
   std::string mark_heading = "Selec";

@@ -235,6 +235,76 @@ TEST_F(EditaTest, AltJAddsTheClipboardToTheAssetDescription) {
   EXPECT_EQ(trim(field_text(a, "I8_1")), "Tratoradquirido em 2005");
 }
 
+TEST_F(EditaTest, RepetitiveEntriesOfAssetsAndDebts) {
+  struct Case {
+    const char* name;
+    int mode;
+    std::vector<double> lines;  // line numbers of the list
+    int down;
+    std::vector<std::string> stored;  // AUXABENS after Ctrl-Enter on every line
+    double transferred_line;          // after Alt-F5 and Ctrl-Enter on the first entry
+  } cases[] = {
+      {"assets", 2, {10, 20}, 1, {"Galpao/7", "Trator/7"}, 19},
+      {"an empty assets list", 2, {}, 0, {}, -1},
+      {"debts", 3, {10}, 0, {"Trator/0"}, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const int area = c.mode == 2 ? 13 : 14;
+    make(area, c.mode == 2 ? "PRA_307" : "PRA_407", c.mode == 2 ? "I8_0" : "I9_0", true);
+    make(22, "AUXABENS", "DESCRICAO", false);
+    const char* line_field = c.mode == 2 ? "I8_0" : "I9_0";
+    const char* text_field = c.mode == 2 ? "I8_1" : "I9_1";
+    services.columns = {{.heading = "Linha", .field = line_field, .picture = "@EZ 9999"},
+                        {.heading = "Discriminação", .field = text_field, .picture = "@S40"}};
+    WorkArea& a = engine.area(area);
+    const char* names[] = {"Trator", "Galpao"};
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      ASSERT_TRUE(a.append_blank());
+      ASSERT_TRUE(a.put(line_field, Value(c.lines[i])));
+      ASSERT_TRUE(a.put(text_field, Value(std::string(names[i]))));
+      if (c.mode == 2) {
+        ASSERT_TRUE(a.put("CODIGO", Value(7.0)));
+      }
+    }
+    ASSERT_TRUE(a.unlock());
+    ASSERT_TRUE(a.go_top());
+    engine.select(area);
+    for (std::size_t i = 0; i < c.lines.size(); ++i) t.then(kCtrlEnter).then(kDown);
+    t.then(kCtrlEnter);  // the same description again, or the append row: nothing
+    t.then(Key::plain(KeyCode::kCtrlPgUp));
+    for (int i = 0; i < c.down; ++i) t.then(kDown);
+    if (c.lines.empty()) {
+      // An empty table of repetitive entries gets one typed in.
+      t.then(Key::alt_function(5)).type("Cerca").then(kEnter).then(kCtrlEnter).then(kEsc);
+    } else {
+      t.then(Key::alt_function(5))
+          .then([&] { EXPECT_NE(t.row(24).find("Anote dados repetitivos nas declarações"), std::string::npos); })
+          .then(kCtrlEnter)
+          .then(kEsc);
+    }
+    EDITA(ctx, c.mode, services);
+    WorkArea& lines = engine.area(22);
+    std::vector<std::string> stored;
+    for (auto s = lines.go_top(); s && !lines.eof(); s = lines.skip(1))
+      stored.push_back(trim(field_text(lines, "DESCRICAO")) + "/" + std::to_string(int(field_number(lines, "CODIGO"))));
+    if (!c.lines.empty()) {
+      EXPECT_EQ(stored, c.stored);
+    }
+    bool found = false;
+    for (auto s = a.go_top(); s && !a.eof(); s = a.skip(1))
+      if (field_number(a, line_field) == c.transferred_line) {
+        found = true;
+        EXPECT_EQ(field_text(a, "CPF"), "11144477735");
+        EXPECT_EQ(field_number(a, "ITEM"), 0.0);
+        EXPECT_FALSE(trim(field_text(a, text_field)).empty());
+      }
+    EXPECT_TRUE(found) << c.transferred_line;
+  }
+}
+
 // Each list stands in its rectangle with its headings, in its own framed
 // window while it runs (closed afterwards) or inside the page.
 TEST_F(EditaTest, ListsStandWhereTheirSetUpsPutThem) {

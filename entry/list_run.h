@@ -14,6 +14,7 @@
 
 namespace zep {
 
+constexpr int kAssetLinesArea = 22;
 constexpr int kCashLinesArea = 23;
 // A wait for a shared table that only Esc ends.
 constexpr double kUntilEsc = 1e9;
@@ -62,6 +63,8 @@ class ListRun {
   runtime::browse::Step renumber_items(runtime::browse::Browse& b);
   runtime::browse::Step complete_description(runtime::browse::Browse& b);
   const runtime::table::FieldDesc* field_desc(const char* name);
+  runtime::browse::Step store_asset_line(runtime::browse::Browse& b);
+  runtime::browse::Step asset_lines(runtime::browse::Browse& b);
   runtime::browse::Step cash_lines(runtime::browse::Browse& b);
   std::optional<runtime::form::Verdict> check(const std::string& field, runtime::Value& v);
 

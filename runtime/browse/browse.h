@@ -163,8 +163,10 @@ class Browse {
   // and without reading a key.
   void draw();
   // Takes the keyboard until an exit key (or a handler's kExit) and answers
-  // that key. The cursor starts on the area's current record (the first
-  // when it is at its end); the area is left on the cursor's record.
+  // that key; a browse without columns answers Esc at once. The cursor
+  // starts on the area's current record (the first when it is at its end,
+  // the one before when the list does not show it); the area is left on
+  // the cursor's record. Shows the footer (Options::footer) first.
   keys::Key edit();
 
   // --- where the cursor is (for handlers) ----------------------------------

@@ -564,6 +564,14 @@ TEST_F(BrowseTest, StartingOnARecordTheListDoesNotShowTakesTheOneBefore) {
   EXPECT_EQ(text(7, 1, 2), "R4");
 }
 
+TEST_F(BrowseTest, WithoutColumnsTheListHandsBackAtOnce) {
+  fill(2);
+  Browse list(console, area(), {}, options());
+  list.draw();
+  EXPECT_EQ(list.edit(), kEsc);
+  EXPECT_EQ(backend.pending(), 0u);
+}
+
 TEST(FitsField, NumbersAgainstTheFieldWidth) {
   const FieldDesc n40 = field("I8_0", FieldType::kNumeric, 4);
   const FieldDesc n142 = field("VALOR", FieldType::kNumeric, 14, 2);

@@ -7,9 +7,7 @@
 #include "common/utilities.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/picture/picture.h"
-#include "runtime/table/net.h"
 #include "store/rows.h"
-#include "store/wait_ui.h"
 
 namespace zep {
 
@@ -28,29 +26,7 @@ namespace {
 constexpr int kAssetsArea = 13;
 constexpr int kDebtsArea = 14;
 constexpr int kCashBookArea = 15;
-constexpr int kRepetitiveArea = 22;
 constexpr const char* kDebtAmount = "@E 99,999,999.99";
-constexpr std::size_t kDescriptionRoom = 512;
-
-bool fits(WorkArea& a, const char* field, double value) {
-  const int index = a.field_index(field);
-  return index >= 0 && runtime::browse::fits_field(a.fields()[static_cast<std::size_t>(index)], value);
-}
-
-// Writes values into the area's current record under its lock.
-bool put_all(Context& ctx, WorkArea& a, const std::vector<std::pair<const char*, Value>>& values) {
-  auto locked = a.lock_record();
-  if (!locked || !*locked) {
-    MENS(ctx, 0, cp860("ATENÇAO! Registro não ficou disponível. Dado não será gravado."));
-    return false;
-  }
-  runtime::Status s;
-  for (const auto& [field, value] : values)
-    if (s) s = a.put(field, value);
-  if (runtime::Status u = a.unlock(); s && !u) s = u;
-  if (!s) ALERT(ctx, cp860("Dado não gravado: ") + s.message());
-  return static_cast<bool>(s);
-}
 
 const char* situation_text(int code) {
   static const char* texts[] = {"Alienacao a vista", "Aquisicao a vista", "Alienacao a prazo", "Aquisicao a prazo"};
@@ -166,23 +142,6 @@ void LedgerList::open_cash_book(char type) {
   ctx_.engine.select(was);
 }
 
-// A new line with the declaration's key and a line number, left unlocked
-// and current.
-bool LedgerList::new_line(WorkArea& a, double line) {
-  StatusLineWaitUi ui(ctx_);
-  ctx_.engine.select(a.number());
-  if (!runtime::table::ADD_REC(ctx_.engine, ui, 5)) return false;
-  runtime::Status s = a.put("CPF", Value(ctx_.declaration.CPF));
-  if (s) s = a.put("ATV_EXTER", Value(ctx_.declaration.CTIPOATV));
-  if (s) s = a.put(line_field(), Value(line));
-  if (runtime::Status u = a.unlock(); s && !u) s = u;
-  if (!s) {
-    ALERT(ctx_, cp860("Dado não gravado: ") + s.message());
-    return false;
-  }
-  return true;
-}
-
 // Alt-U on an amount column.
 Step LedgerList::convert(Browse& b) {
   const bool amount = which_ == Ledger::kAssets ? b.column() == 3 : b.column() >= 2 && b.column() <= 4;
@@ -190,78 +149,6 @@ Step LedgerList::convert(Browse& b) {
   (void)b.area().go_to(b.record());
   std::optional<double> reais = links_.dollar_conversion(field_number(b.area(), b.field().c_str()));
   if (reais) b.write(b.column(), Value(*reais));
-  return Step::kRedraw;
-}
-
-// Ctrl-Enter: the line's description (with its code, for an asset) kept in
-// AUXABENS unless an entry of that description is there.
-Step LedgerList::keep_line(Browse& b) {
-  if (b.record() == 0) return Step::kContinue;
-  WorkArea& aux = ctx_.engine.area(kRepetitiveArea);
-  if (!aux.used()) {
-    MENS(ctx_, 0, cp860("Arquivo AUXABENS não localizado!"));
-    return Step::kContinue;
-  }
-  WorkArea& a = b.area();
-  (void)a.go_to(b.record());
-  std::string descr = field_text(a, description_field());
-  if (trim(descr).empty()) return Step::kContinue;
-  descr.resize(kDescriptionRoom, ' ');
-  const double code = which_ == Ledger::kAssets ? field_number(a, "CODIGO") : 0;
-  if (auto found = aux.seek(Value(descr)); found && *found) return Step::kContinue;
-  if (append_repetitive_line(ctx_, kRepetitiveArea)) {
-    runtime::Status s = aux.put("DESCRICAO", Value(descr));
-    if (s) s = aux.put("CODIGO", Value(code));
-    if (runtime::Status u = aux.unlock(); s && !u) s = u;
-    if (s) s = aux.commit();
-    if (!s) ALERT(ctx_, cp860("Dado não gravado: ") + s.message());
-  }
-  (void)a.go_to(b.record());
-  return Step::kContinue;
-}
-
-// Alt-F5: the repetitive entries; one taken with Ctrl-Enter becomes a new
-// line just before the current one, with item 0.
-Step LedgerList::repetitive(Browse& b) {
-  WorkArea& aux = ctx_.engine.area(kRepetitiveArea);
-  if (!aux.used()) {
-    MENS(ctx_, 0, cp860("Arquivo AUXABENS não localizado!"));
-    return Step::kContinue;
-  }
-  WorkArea& a = b.area();
-  const std::uint32_t at = b.record();
-  double line = 0;
-  if (at != 0 && a.go_to(at)) line = field_number(a, line_field());
-  ListServices sv = links_.page ? *links_.page : ListServices{};
-  sv.columns.clear();
-  sv.bindings.clear();
-  sv.changed = nullptr;
-  sv.check = [this](std::string_view field, Value& v) {
-    if (field == "CODIGO") check_code(ctx_, links_, CodeTable::kAssets, v);
-    return Verdict(true);
-  };
-  const int was = ctx_.engine.selected();
-  ctx_.engine.select(kRepetitiveArea);
-  const ListResult r = EDITA(ctx_, 16, sv);
-  ctx_.engine.select(was);
-  if (!r.transferred || !aux.go_to(r.line)) {
-    if (at) b.go_to_record(at);
-    return Step::kRedraw;
-  }
-  std::string descr = field_text(aux, "DESCRICAO");
-  const double code = field_number(aux, "CODIGO");
-  if (which_ == Ledger::kDebts) descr.resize(46);
-  if (!fits(a, line_field(), line - 1)) {
-    tell_ok(ctx_, "O número da linha não cabe no campo. Nada foi transferido.");
-    return Step::kRedraw;
-  }
-  if (new_line(a, line - 1)) {
-    std::vector<std::pair<const char*, Value>> values = {{description_field(), Value(descr)}, {"ITEM", Value(0.0)}};
-    if (which_ == Ledger::kAssets) values.push_back({"CODIGO", Value(code)});
-    put_all(ctx_, a, values);
-    b.go_to_record(a.recno());
-  }
-  ctx_.engine.select(was);
   return Step::kRedraw;
 }
 
@@ -276,8 +163,11 @@ ListServices LedgerList::services() {
     sv.bindings.emplace_back(key, [this, handler](Browse& b, const Key&) { return (this->*handler)(b); });
   };
   bind(Key::alt('U'), &LedgerList::convert);
-  bind(Key::plain(KeyCode::kCtrlEnter), &LedgerList::keep_line);
-  bind(Key::alt_function(5), &LedgerList::repetitive);
+  // The "Cod." of the repetitive entries (Alt-F5) is checked as the "Cd".
+  sv.check = [this](std::string_view field, Value& v) {
+    if (field == "CODIGO") check_code(ctx_, links_, CodeTable::kAssets, v);
+    return Verdict(true);
+  };
   return sv;
 }
 

@@ -13,12 +13,10 @@
 // three amounts I9_2, I9_3, I9_4, whose totals are shown on row 19, and
 // "Lin" I9_0.
 //
-// Keys of both, besides the list editor's (Ins, Alt-L, Alt-R, Alt-J):
-//   Alt-U       dollar conversion of the amount under the cursor
-//   Ctrl-Enter  keeps the line's description (and code) in AUXABENS
-//   Alt-F5      AUXABENS (mode 16); Ctrl-Enter there brings an entry in as
-//               a new line just before the current one (a line number that
-//               its field cannot hold is refused with a message)
+// Keys: Alt-U converts the amount under the cursor from dollars; the list
+// editor has the others (Ins, Alt-L, Alt-R, Alt-J, Ctrl-Enter, Alt-F5),
+// and the asset-code check of the "Cd" column serves the "Cod." column of
+// the repetitive entries (AUXABENS) too.
 // The page shows its footer and, for the debts, the totals when it starts
 // the list; the list shows the totals again after every amount.
 
@@ -56,10 +54,7 @@ class LedgerList final : public PageList {
   const char* description_field() const { return which_ == Ledger::kAssets ? "I8_1" : "I9_1"; }
   void situation(runtime::Value& v);
   void open_cash_book(char type);
-  bool new_line(runtime::table::WorkArea& a, double line);
   runtime::browse::Step convert(runtime::browse::Browse& b);
-  runtime::browse::Step keep_line(runtime::browse::Browse& b);
-  runtime::browse::Step repetitive(runtime::browse::Browse& b);
 
   Context& ctx_;
   EditorLinks& links_;

@@ -488,7 +488,7 @@ Step ListRun::complete_description(Browse& b) {
 // its code) become a repetitive entry of AUXABENS unless one with that
 // description exists; nothing is shown.
 Step ListRun::store_asset_line(Browse& b) {
-  WorkArea& lines = ctx_.engine->area(kAssetLinesArea);
+  WorkArea& lines = ctx_.engine.area(kAssetLinesArea);
   if (b.record() == 0 || !lines.used()) return Step::kContinue;
   (void)area_.go_to(b.record());
   std::string descr = field_text(area_, mode_ == 2 ? "I8_1" : "I9_1");
@@ -505,7 +505,7 @@ Step ListRun::store_asset_line(Browse& b) {
     (void)lines.unlock();
     (void)lines.commit();
   }
-  ctx_.engine->select(area_.number());
+  ctx_.engine.select(area_.number());
   return Step::kContinue;
 }
 
@@ -513,7 +513,7 @@ Step ListRun::store_asset_line(Browse& b) {
 // line just before the line current when Alt-F5 was pressed (its number
 // minus 1), item 0.
 Step ListRun::asset_lines(Browse& b) {
-  WorkArea& lines = ctx_.engine->area(kAssetLinesArea);
+  WorkArea& lines = ctx_.engine.area(kAssetLinesArea);
   if (!lines.used()) return Step::kContinue;
   double line = 0;
   const char* line_field = mode_ == 2 ? "I8_0" : "I9_0";
@@ -521,9 +521,9 @@ Step ListRun::asset_lines(Browse& b) {
     (void)area_.go_to(b.record());
     line = field_number(area_, line_field);
   }
-  ctx_.engine->select(kAssetLinesArea);
+  ctx_.engine.select(kAssetLinesArea);
   ListResult r = EDITA(ctx_, 16, sv_);
-  ctx_.engine->select(area_.number());
+  ctx_.engine.select(area_.number());
   if (!r.transferred) return Step::kRedraw;
   (void)lines.go_to(r.line);
   std::string descr = field_text(lines, "DESCRICAO");

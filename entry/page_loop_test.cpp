@@ -251,6 +251,23 @@ TEST_F(PageLoopTest, MonthlyConversionTableHandsBackItsTotal) {
   EXPECT_EQ(decl.I5_09, amount("100"));
 }
 
+// The calculator's accepted result goes into the field under the cursor; in
+// the monthly conversion table it keeps its cents.
+TEST_F(PageLoopTest, CalculatorResultsGoIntoTheField) {
+  t.then(Key::function(3)).then(key(KeyCode::kEnter));  // onto line 09
+  t.then(Key::alt('S')).type("12*3=").then(key(KeyCode::kCtrlEnter));
+  t.then([this] { EXPECT_EQ(at(15, 63, 14), "         36,00"); });
+  t.then(Key::alt('U')).then(Key::alt('S')).type("12.5=").then(key(KeyCode::kCtrlEnter));
+  t.then([this] {
+    EXPECT_EQ(at(8, 19, 14), "         12,50");
+    EXPECT_EQ(at(20, 19, 14), "         12,50");
+  });
+  t.then(key(KeyCode::kEsc));  // the table hands its total to line 09
+  t.then(key(KeyCode::kEsc)).then(letter('S'));
+  loop.run();
+  EXPECT_EQ(decl.I5_09, amount("12.5"));
+}
+
 TEST_F(PageLoopTest, IndexHelpAndClock) {
   t.then(Key::alt('I')).then(letter('m'));  // straight to page 4
   t.then([this] { EXPECT_EQ(loop.TELA(), 4); });

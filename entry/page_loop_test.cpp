@@ -108,6 +108,35 @@ TEST_F(PageLoopTest, AListsPageKeyIsCheckedByTheLoop) {
   EXPECT_EQ(notes.edits, 2);
 }
 
+// Abroad, one property with result US$ 300.00 and 20 % option R$ 233.62:
+// page 1's totals and page 3's lines in dollars and reais.
+TEST_F(PageLoopTest, AbroadTotalsAndLinesInDollars) {
+  decl.ATV_EXTER = "X";
+  compute::MemoryLists lists;
+  compute::Property property;
+  property.RESUS = amount("300");
+  property.OPC20US = amount("100");
+  property.OPC20RS = amount("233.62");
+  lists.properties.push_back(property);
+  tools.lists = &lists;
+  t.then([this] {
+    EXPECT_EQ(at(20, 1, 36), "TOTAIS Resultado 1 U$         300,00");
+    EXPECT_EQ(at(20, 63, 14), "        100,00");
+    EXPECT_EQ(at(21, 63, 14), "        233,62");
+  });
+  t.then(key(KeyCode::kTab));
+  t.then([this] {
+    EXPECT_EQ(at(7, 6, 34), "Resultado I em R$ (item 02x2.3362)");
+    EXPECT_EQ(at(5, 63, 14), "        300,00");
+    EXPECT_EQ(at(7, 63, 14), "        700,86");
+    EXPECT_EQ(at(10, 63, 14), "        233,62");
+    EXPECT_EQ(at(11, 63, 14), "        233,62");
+  });
+  t.then(key(KeyCode::kEsc)).then(letter('S'));
+  loop.run();
+  EXPECT_EQ(decl.I4_07, amount("233.62"));
+}
+
 TEST_F(PageLoopTest, EndQuestionNaoReturnsToThePageShowing) {
   t.then(Key::function(4)).then(key(KeyCode::kEsc));
   t.then([this] { EXPECT_NE(t.find(" Termina  a  Declaração ?").first, -1); });

@@ -181,6 +181,41 @@ TEST_F(PageLoopTest, MonthlyTotalsFlowIntoPageThree) {
   EXPECT_EQ(decl.OPTA, "N");
 }
 
+// Cash-book mode: Enter opens the cash book of the column's type and the
+// months are summed again from it; Alt-A switches the mode and its captions.
+TEST_F(PageLoopTest, CashBookModeSumsTheMonthsFromTheCashBook) {
+  decl.SO_TOTAL = false;
+  compute::MemoryLists lists;
+  lists.cash_book.push_back({runtime::Date::from_ymd(2008, 1, 10), amount("500"), 0, 'C'});
+  tools.lists = &lists;
+  std::vector<char> opened;
+  tools.cash_book = [&](char type) {
+    opened.push_back(type);
+    lists.cash_book.push_back({runtime::Date::from_ymd(2008, 1, 20), amount("700"), 0, 'D'});
+  };
+  t.then(key(KeyCode::kTab));
+  t.then([this] {
+    EXPECT_EQ(at(3, 21, 10), " L. Caixa ");
+    EXPECT_EQ(at(6, 32, 14), "        500,00");
+  });
+  t.then(key(KeyCode::kRight)).then(key(KeyCode::kEnter));
+  t.then([this] {
+    EXPECT_EQ(at(6, 47, 14), "        700,00");
+    EXPECT_EQ(at(6, 30, 1), "*");
+    EXPECT_EQ(at(19, 47, 14), "        700,00");
+  });
+  t.then(Key::alt('A'));
+  t.then([this] {
+    EXPECT_EQ(at(3, 21, 10), "Só Totais ");
+    EXPECT_NE(t.row(24).find("Alt A muda p/L. Caixa <TAB/SHFT+TAB>"), std::string::npos);
+  });
+  t.then(key(KeyCode::kEsc)).then(letter('I'));
+  loop.run();
+  EXPECT_EQ(opened, (std::vector<char>{'D'}));
+  EXPECT_TRUE(decl.SO_TOTAL);
+  EXPECT_EQ(decl.REND_RURAL.amount(1, compute::Column::kExpenses), amount("700"));
+}
+
 TEST_F(PageLoopTest, LossMonthsAreMarkedAfterTheirNames) {
   decl.REND_RURAL.set_amount(2, compute::Column::kReceipts, amount("10"));
   decl.REND_RURAL.set_amount(2, compute::Column::kExpenses, amount("20"));

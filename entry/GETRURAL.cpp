@@ -6,17 +6,16 @@
 #include "entry/EDITBENS.h"
 #include "entry/EDITIMOV.h"
 #include "entry/EDITRUR.h"
-#include "entry/editor_links.h"
 #include "entry/compute/computation.h"
+#include "entry/editor_links.h"
 #include "entry/page_loop.h"
 #include "entry/scratch_lists.h"
+#include "entry/status_pick.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
 
 namespace zep {
 namespace {
-
-using runtime::Value;
 
 // Work areas of the scratch tables while a declaration is open.
 constexpr int kPropertiesArea = 12;
@@ -24,34 +23,10 @@ constexpr int kAssetsArea = 13;
 constexpr int kDebtsArea = 14;
 constexpr int kCashBookArea = 15;
 constexpr int kNotesArea = 16;
-constexpr int kStatusTable = 44;
 
 PageLoopState& loop_state(Context& ctx) {
   if (!ctx.declaration.entry_pages) ctx.declaration.entry_pages = std::make_shared<PageLoopState>();
   return *std::static_pointer_cast<PageLoopState>(ctx.declaration.entry_pages);
-}
-
-// The description of a status code from the status table, keeping the
-// current work area.
-std::optional<std::string> status_description(Context& ctx, int code) {
-  const int selected = ctx.engine.selected();
-  std::optional<std::string> description;
-  if (ABERTURA(ctx, kStatusTable)) {
-    runtime::table::WorkArea& area = ctx.engine.area(kStatusTable);
-    if (area.used() && area.go_top()) {
-      const int cod = area.field_index("COD"), descr = area.field_index("DESCRICAO");
-      while (!area.eof() && !description) {
-        runtime::Result<Value> c = area.get(cod);
-        if (c && runtime::is_number(*c) && static_cast<int>(std::get<double>(*c)) == code) {
-          runtime::Result<Value> d = area.get(descr);
-          if (d && runtime::is_text(*d)) description = std::get<std::string>(*d);
-        }
-        if (!area.skip()) break;
-      }
-    }
-  }
-  ctx.engine.select(selected);
-  return description;
 }
 
 }  // namespace
@@ -68,6 +43,7 @@ EndChoice GETRURAL(Context& ctx, compute::Declaration& decl, PageLoopServices& s
   tools.lists = &cached;
   tools.lists_changed = [&cached] { cached.changed_all(); };
   tools.status_description = [&ctx](int code) { return status_description(ctx, code); };
+  tools.choose_status = [&ctx] { return pick_status(ctx); };
   tools.help = [&ctx](std::string_view key) { MOS_HELP(ctx, key); };
   PageLoop loop(ctx, decl, services, tools, state);
 

@@ -26,9 +26,8 @@ namespace {
 // Empty scratch tables PRA_1 to PRA_6 of terminal 00 in work areas 11 to 16,
 // as the declaration command leaves them for a new taxpayer.
 void open_scratch_tables(runtime::table::Engine& engine, const std::string& folder) {
-  const std::pair<const char*, const char*> tables[] = {{"PRA_100", ""},     {"PRA_200", ""},
-                                                        {"PRA_300", "I8_0"}, {"PRA_400", "I9_0"},
-                                                        {"PRA_500", "cpf"},  {"PRA_600", ""}};
+  const std::pair<const char*, const char*> tables[] = {{"PRA_100", ""},     {"PRA_200", ""},    {"PRA_300", "I8_0"},
+                                                        {"PRA_400", "I9_0"}, {"PRA_500", "cpf"}, {"PRA_600", ""}};
   for (int n = 11; n <= 16; ++n) {
     const auto& [base, key] = tables[n - 11];
     const std::string path = folder + base + ".dbf";
@@ -80,7 +79,7 @@ int main(int argc, char** argv) {
   const auto shown = [](const Decimal& d) { return picture::format(d, "@E 999,999,999.99"); };
   std::printf("FIM %s\n", choice.c_str());
   const std::pair<const char*, Decimal> lines[] = {{"03", decl.I4_03}, {"05", decl.I4_05}, {"06", decl.I4_06},
-                                                    {"07", decl.I4_07}, {"08", decl.I5_08}, {"10", decl.I6_10}};
+                                                   {"07", decl.I4_07}, {"08", decl.I5_08}, {"10", decl.I6_10}};
   for (const auto& [line, value] : lines) std::printf("LINHA %s %s\n", line, shown(value).c_str());
   std::printf("OPTA %s\n", decl.OPTA.c_str());
   return 0;

@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "common/utilities.h"
 #include "common/windows.h"
+#include "declaration/PRINCRUR.h"
 #include "maintenance/OPCRUR.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/net.h"
@@ -227,11 +228,11 @@ void MENUSELECT(Context& ctx, MenuBar& menu, const runtime::menu::Selection& cho
   switch (code) {
     case 11:
       ctx.CTIPOATV = " ";
-      not_available(ctx);
+      DECLARA(ctx);
       break;
     case 12:
       ctx.CTIPOATV = "X";
-      not_available(ctx);
+      DECLARA(ctx);
       break;
     case 16:
     case 71:

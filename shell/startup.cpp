@@ -12,6 +12,7 @@
 #include "common/messages.h"
 #include "common/utilities.h"
 #include "common/windows.h"
+#include "declaration/storage.h"
 #include "entry/JANRUR.h"
 #include "printing/COMUMIMP.h"
 #include "runtime/codepage/cp860.h"
@@ -413,6 +414,9 @@ bool start_up(Context& ctx, const std::string& argument) {
   ctx.LIN_DIV1 = std::string(80, '_');
   ctx.LIN_DIV2 = std::string(135, '_');
   ABERTURA(ctx, Table::kZep909);  // step 20
+  // A declaration save this or another workstation left unfinished is
+  // completed before anything reads the working folder.
+  if (StorageResult r = replay_journals(ctx); !r.ok() && r.outcome != StorageOutcome::kHeld) note_failure(ctx, r.why);
   return true;
 }
 

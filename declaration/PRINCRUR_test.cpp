@@ -1,0 +1,173 @@
+#include "declaration/PRINCRUR.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/test_context.h"
+#include "declaration/storage.h"
+#include "runtime/table/table.h"
+#include "store/ROTIRUR.h"
+#include "store/tables.h"
+
+namespace zep {
+namespace {
+
+namespace fs = std::filesystem;
+using runtime::Value;
+using runtime::keys::Key;
+using runtime::keys::KeyCode;
+using runtime::table::WorkArea;
+using test_support::TestContext;
+
+const Key kEnter = Key::plain(KeyCode::kEnter);
+const Key kEsc = Key::plain(KeyCode::kEsc);
+
+// A working folder with taxpayers ANA (111.444.777-35) and BRUNO
+// (529.982.247-25), both with a Brazil declaration, as terminal 00.
+class Prompt : public ::testing::Test {
+ protected:
+  Prompt() {
+    std::string templ = "/tmp/zepprompt_XXXXXX";
+    folder = ::mkdtemp(templ.data());
+    t.ctx.engine = &engine;
+    t.ctx.LOCARQ = t.ctx.ARQDEF = t.ctx.LOCTRAB = folder + "/";
+    t.ctx.TEMP_SAL = 98;
+    for (auto [cpf, name] : {std::pair{"11144477735", "ANA"}, std::pair{"52998224725", "BRUNO"}}) {
+      compute::Declaration d;
+      d.CPF = cpf;
+      EXPECT_TRUE(load_declaration(t.ctx, d, {.existing = false}).ok());
+      d.reg.NOMECONTR = name;
+      EXPECT_TRUE(save_declaration(t.ctx, d).ok());
+    }
+    FECHA_PROV(t.ctx);
+    (void)engine.close_all();
+    EXPECT_TRUE(ABERTURA(t.ctx, Table::kZep909));
+  }
+  ~Prompt() override {
+    (void)engine.close_all();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+  // The register row of a CPF, "" when there is none.
+  std::string name_of(const std::string& cpf) {
+    WorkArea& reg = engine.area(9);
+    (void)reg.set_order(1);
+    runtime::Result<bool> found = reg.seek(Value{cpf});
+    if (!found || !*found) return "";
+    return std::get<std::string>(*reg.get("NOMECONTR")).substr(0, 10);
+  }
+
+  TestContext t;
+  runtime::table::Engine engine{runtime::table::posix_files(), t.clock};
+  std::string folder;
+};
+
+TEST_F(Prompt, TypedCpfIsLoadedSavedAtTheEndAndRemembered) {
+  bool asked = false;
+  t.type("11144477735");  // the eleventh digit leaves the field
+  t.then([&] { asked = t.find(" Termina  a  Declaração ?").first >= 0; }).then(kEnter);  // "Sim"
+  t.then(kEsc);  // back at the prompt: leave
+  DECLARA(t.ctx);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(t.ctx.ULT_CPF, "11144477735");
+  EXPECT_EQ(t.steps_left(), 0u);
+  EXPECT_FALSE(fs::exists(folder + "/SALVA00.jnl"));
+}
+
+TEST_F(Prompt, WrongCheckDigitsKeepTheCursorInTheFieldAndShowTheRightOnes) {
+  std::pair<int, int> shown{-1, -1};
+  t.type("11144477736");
+  t.then([&] { shown = t.find("O dígito correto deve ser:35"); }).then(kEnter);
+  t.then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_GE(shown.first, 0);
+  EXPECT_EQ(t.steps_left(), 0u);
+}
+
+TEST_F(Prompt, CpfWithABlankIsRefused) {
+  std::pair<int, int> shown{-1, -1};
+  t.type("111444777").then(Key::ctrl('Y')).then(kEnter);  // "111.444.777-  "
+  t.then([&] { shown = t.find("ATENCAO!! CPF está incompleto."); }).then(kEnter);
+  t.then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_GE(shown.first, 0);
+}
+
+TEST_F(Prompt, UnknownCpfAskedToIncludeNaoEndsTheCommand) {
+  bool asked = false;
+  t.type("00000000191");
+  t.then([&] { asked = t.find("em nenhuma das Pastas indicadas. Inclui?").first >= 0; });
+  t.then(Key::character('N'));
+  DECLARA(t.ctx);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(t.steps_left(), 0u);
+  EXPECT_EQ(name_of("00000000191"), "");
+}
+
+TEST_F(Prompt, NewTaxpayerGetsItsRegisterRowAtTheSave) {
+  t.type("00000000191").then(Key::character('S'));  // Inclui? Sim
+  t.then(kEnter);                                                   // Termina? Sim
+  t.then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_EQ(t.steps_left(), 0u);
+  EXPECT_EQ(name_of("00000000191"), std::string(10, ' '));
+}
+
+TEST_F(Prompt, NameSearchFindsTheFirstNameAtOrAfterTheTypedPart) {
+  t.then(Key::ctrl('Y')).then(kEnter);  // empty CPF: the name search
+  t.type("BR").then(kEnter);     // not exact: the list opens on BRUNO
+  t.then(kEnter);                 // take it: the CPF is accepted
+  t.then(Key::character('I'));    // Termina? Ignore
+  t.then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_EQ(t.ctx.CPF, "52998224725");
+  EXPECT_EQ(t.steps_left(), 0u);
+}
+
+TEST_F(Prompt, EscInTheNameSearchNeverStartsANewTaxpayer) {
+  bool asked = false;
+  t.then(Key::ctrl('Y')).then(kEnter).then(kEsc);  // the name search left without a name
+  t.then([&] { asked = t.find("Inclui?").first >= 0; }).then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(t.steps_left(), 0u);
+}
+
+TEST_F(Prompt, TakeOverWithoutScratchTablesSaysSoAndStays) {
+  for (const char* f : {"PRA_100.dbf", "PRA_200.dbf", "PRA_300.dbf", "PRA_400.dbf", "PRA_500.dbf", "PRA_600.dbf"})
+    fs::remove(folder + "/" + f);
+  bool told = false;
+  t.then(Key::function(4));
+  t.then([&] { told = t.find("Impossível recuperar o último CPF.").first >= 0; }).then(kEnter);
+  t.then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_TRUE(told);
+}
+
+// "Ignore" keeps the scratch tables; F4 brings that declaration back, but
+// not from the other activity location's menu entry.
+TEST_F(Prompt, TakeOverOnlyForTheSameActivityLocation) {
+  t.type("52998224725").then(Key::character('I')).then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_EQ(last_interrupted_cpf(t.ctx, " "), std::optional<std::string>("52998224725"));
+  bool told = false;
+  t.then([&] { told = t.find("Brasil.").first >= 0; }).then(kEnter);
+  EXPECT_EQ(last_interrupted_cpf(t.ctx, "X"), std::nullopt);
+  EXPECT_TRUE(told);
+}
+
+TEST(Clock, TextAndMidnight) {
+  EXPECT_EQ(clock_text(3720, true), "00D01h02m On ");
+  EXPECT_EQ(clock_text(86400 * 2 + 59, false), "02D00h00m Off");
+  TestContext t;
+  Editing e;
+  t.clock.set(runtime::Date::from_ymd(2009, 4, 30), 86000);
+  e.clock_start = 86000;
+  t.clock.set(runtime::Date::from_ymd(2009, 5, 1), 400);
+  EXPECT_EQ(VETEMPO(t.ctx, e, true), 800);  // 400 s before midnight, 400 after
+  EXPECT_EQ(t.text(0, 67, 13), "00D00h13m On ");
+}
+
+}  // namespace
+}  // namespace zep

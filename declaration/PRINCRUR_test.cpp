@@ -72,7 +72,7 @@ TEST_F(Prompt, TypedCpfIsLoadedSavedAtTheEndAndRemembered) {
   EXPECT_TRUE(asked);
   EXPECT_EQ(t.ctx.ULT_CPF, "11144477735");
   EXPECT_EQ(t.steps_left(), 0u);
-  EXPECT_FALSE(fs::exists(folder + "/SALVA00.jnl"));
+  EXPECT_EQ(fs::file_size(folder + "/SALVA00.jnl"), 0u);  // no save pending
 }
 
 TEST_F(Prompt, WrongCheckDigitsKeepTheCursorInTheFieldAndShowTheRightOnes) {

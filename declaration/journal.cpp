@@ -215,19 +215,19 @@ Status sync_folder(Files& files, const std::string& folder) {
 
 Result<HeldJournal> HeldJournal::write(Files& files, const std::string& folder, const std::string& path,
                                        const SaveJournal& journal) {
-  const std::string tmp = path.substr(0, path.size() - 4) + ".tmp";
-  Result<std::unique_ptr<File>> file = files.open(tmp, OpenMode{.write = true, .create = true, .truncate = true});
+  const bool fresh = !files.exists(path);
+  Result<std::unique_ptr<File>> file = files.open(path, OpenMode{.write = true, .create = true, .truncate = false});
   if (!file) return file.status();
   Result<bool> locked = (*file)->try_lock_open(LockKind::kExclusive);
   if (!locked) return locked.status();
-  if (!*locked) return Status::locked(tmp + ": another program writes this terminal's save journal");
+  if (!*locked) return Status::locked(path + ": another program writes this terminal's save journal");
   const std::string bytes = encode_journal(journal);
-  Status st = (*file)->write_at(0, bytes.data(), bytes.size());
+  Status st = (*file)->truncate(0);
+  if (st) st = (*file)->write_at(0, bytes.data(), bytes.size());
   if (st) st = (*file)->sync();
-  if (st) st = files.rename(tmp, path);
-  if (st) st = sync_folder(files, folder);
+  if (st && fresh) st = sync_folder(files, folder);  // the file's name, the first time
   if (!st) {
-    (void)files.remove(tmp);
+    (void)(*file)->truncate(0);
     return st;
   }
   return HeldJournal(files, folder, path, std::move(*file));
@@ -235,8 +235,8 @@ Result<HeldJournal> HeldJournal::write(Files& files, const std::string& folder, 
 
 Status HeldJournal::remove() {
   if (!file_) return Status::ok();
-  Status st = files_->remove(path_);
-  if (st) st = sync_folder(*files_, folder_);
+  Status st = file_->truncate(0);
+  if (st) st = file_->sync();
   file_.reset();
   return st;
 }
@@ -247,29 +247,26 @@ Result<std::vector<PendingJournal>> pending_journals(Files& files, const std::st
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("SALVA", 0) == 0 && (ends_with(name, ".jnl") || ends_with(name, ".tmp"))) names.push_back(name);
+    if (name.rfind("SALVA", 0) == 0 && ends_with(name, ".jnl")) names.push_back(name);
   }
   if (ec) return Status::io_error(folder + ": cannot list the folder: " + ec.message());
   for (const std::string& name : names) {
     const std::string path = folder + name;
     Result<std::unique_ptr<File>> file = files.open(path, OpenMode{});
     if (!file) {
-      if (file.status().code() == runtime::StatusCode::kNotFound) continue;  // finished meanwhile
+      if (file.status().code() == runtime::StatusCode::kNotFound) continue;
       return file.status();
     }
     Result<bool> locked = (*file)->try_lock_open(LockKind::kExclusive);
     if (!locked) return locked.status();
-    if (!*locked) continue;              // its save is running
-    if (!files.exists(path)) continue;   // finished and removed before we took the lock
-    if (ends_with(name, ".tmp")) {
-      (void)files.remove(path);
-      continue;
-    }
+    if (!*locked) continue;  // its save is running
     Result<std::string> bytes = read_all(**file);
     if (!bytes) return bytes.status();
+    if (bytes->empty()) continue;  // no save pending
     Result<SaveJournal> journal = decode_journal(*bytes);
-    if (!journal) {  // the rename is the last write: a whole .jnl always decodes
-      (void)files.remove(path);
+    if (!journal) {  // cut short while written: its save touched nothing
+      if (Status st = (*file)->truncate(0); !st) return st;
+      if (Status st = (*file)->sync(); !st) return st;
       continue;
     }
     out.push_back({HeldJournal(files, folder, path, std::move(*file)), std::move(*journal)});

@@ -4,17 +4,20 @@
 // short by a crash, a kill or a full disk is finished by the next program
 // that loads or saves in the same working folder (or starts there).
 //
-// One journal per terminal, in the working folder: SALVA<nn>.jnl. Its life:
-//   (1) written whole to SALVA<nn>.tmp, synced, renamed to SALVA<nn>.jnl and
-//       the folder synced; only then is any declaration table touched;
+// One journal per terminal, in the working folder: SALVA<nn>.jnl, kept
+// between saves and empty when no save is pending. Its life:
+//   (1) written whole and synced (the folder too, when the file is new);
+//       only then is any declaration table touched;
 //   (2) while its save runs, the writer holds the file's whole-file lock
 //       (exclusive), so no one else replays a journal that is being applied;
-//   (3) removed (and the folder synced) when every table is written.
+//   (3) emptied and synced when every table is written, before the tables'
+//       locks are let go (so a stale journal never replays over a later
+//       save of another workstation).
 // A journal found with its lock free belongs to a save that stopped: it is
-// applied again (applying is repeatable: the declaration's records are
-// deleted and the journal's appended, the register row's values set) and
-// removed. A .tmp file, or a journal whose check sum does not match, never
-// reached step (1)'s end: nothing was touched and it is simply deleted.
+// applied again (applying is repeatable: the declaration's stored records
+// are made to equal the journal's, the register row's values set) and
+// emptied. A journal whose check sum does not match was cut short while
+// written, before any table was touched: it is simply emptied.
 //
 // Layout (integers little-endian):
 //   "ZEPJ1\n"                         magic
@@ -72,10 +75,10 @@ class HeldJournal {
               std::unique_ptr<runtime::table::File> file)
       : files_(&files), folder_(std::move(folder)), path_(std::move(path)), file_(std::move(file)) {}
 
-  // Steps (1) and (2): the journal durable under `path`, its lock held.
+  // Steps (1) and (2): the journal durable in `path`, its lock held.
   static runtime::Result<HeldJournal> write(runtime::table::Files& files, const std::string& folder,
                                             const std::string& path, const SaveJournal& journal);
-  // Step (3): deletes the file, syncs the folder and lets the lock go.
+  // Step (3): empties the file, syncs it and lets the lock go.
   runtime::Status remove();
   const std::string& path() const { return path_; }
   bool held() const { return file_ != nullptr; }
@@ -93,8 +96,8 @@ struct PendingJournal {
   SaveJournal journal;
 };
 
-// Every journal of `folder` whose writer is gone, read and locked; torn
-// journals and .tmp files of stopped writers are deleted on the way.
+// Every pending journal of `folder` whose writer is gone, read and locked;
+// torn journals are emptied on the way.
 // Journals another running program holds are left to it.
 runtime::Result<std::vector<PendingJournal>> pending_journals(runtime::table::Files& files,
                                                               const std::string& folder);

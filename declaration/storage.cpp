@@ -145,11 +145,27 @@ void close_declaration_tables(Context& ctx) {
   for (Table t : kDeclarationTables) (void)area_of(ctx, number(t)).close();
 }
 
-StorageResult open_declaration_tables(Context& ctx, bool exclusive) {
+// How a load or save has the declaration tables to itself.
+enum class Hold {
+  kExclusive,  // opened exclusively: what a replay needs (the opening mends what a crash left)
+  kFileLock,   // opened shared, each under its file lock: loads and saves
+};
+
+StorageResult open_declaration_tables(Context& ctx, Hold hold) {
   for (Table t : kDeclarationTables) {
-    if (StoreStatus s = open_layout(ctx, layout_of(t), exclusive); !s) {
+    StoreStatus s = open_layout(ctx, layout_of(t), hold == Hold::kExclusive);
+    if (!s) {
       close_declaration_tables(ctx);
       return from_store(s);
+    }
+    if (hold == Hold::kFileLock) {
+      Result<bool> mine = area_of(ctx, number(t)).lock_file();
+      if (!mine || !*mine) {
+        close_declaration_tables(ctx);
+        const std::string alias = layout_of(t).base;
+        if (!mine) return failed(mine.status(), alias);
+        return held(Status::locked(alias + ": held by another workstation"), alias);
+      }
     }
   }
   return {};
@@ -163,7 +179,8 @@ std::string table_alias(int n) { return layout_of(kDeclarationTables[static_cast
 // are appended again.
 // On a shared table (the register) a blank record is taken only when its
 // lock is free: another workstation may be filling its new row right now.
-Status drop_torn_appends(WorkArea& area) {
+Result<int> drop_torn_appends(WorkArea& area) {
+  int dropped = 0;
   const int order = area.order();
   Status st = area.set_order(0);
   if (st) st = area.go_bottom();
@@ -171,52 +188,165 @@ Status drop_torn_appends(WorkArea& area) {
     Result<Value> c = area.get("CPF");
     if (!c) return c.status();
     if (!runtime::is_text(*c) || std::get<std::string>(*c).find_first_not_of(' ') != std::string::npos) break;
-    if (!area.exclusive()) {
+    const bool own_lock = !area.exclusive() && !area.holds_file_lock();
+    if (own_lock) {
       Result<bool> mine = area.lock_record();
       if (!mine) return mine.status();
       if (!*mine) break;
     }
     st = area.delete_record();
-    if (st && !area.exclusive()) st = area.unlock();
+    ++dropped;
+    if (st && own_lock) st = area.unlock();
     if (st) st = area.skip(-1);
   }
   if (Status back = area.set_order(order); st && !back) return back;
-  return st;
+  if (!st) return st;
+  return dropped;
 }
 
-// Invariant (3): the journal into the open tables (areas 1 to 6 exclusive)
-// and the register row.
-StorageResult apply_journal(Context& ctx, const SaveJournal& j, const SaveProbe& probe) {
+// Whether the current record holds `record` in the fields of `index`.
+Result<bool> holds(WorkArea& area, const std::vector<int>& index, const std::vector<Value>& record) {
+  for (std::size_t i = 0; i < record.size() && i < index.size(); ++i) {
+    if (index[i] < 0) continue;
+    Result<Value> now = area.get(index[i]);
+    if (!now) return now.status();
+    if (*now != record[i]) return false;
+  }
+  return true;
+}
+
+// Makes the current record hold `record`, writing only the fields that differ.
+Status overwrite(WorkArea& area, const std::vector<int>& index, const std::vector<Value>& record) {
+  for (std::size_t i = 0; i < record.size() && i < index.size(); ++i) {
+    if (index[i] < 0) continue;
+    Result<Value> now = area.get(index[i]);
+    if (!now) return now.status();
+    if (*now != record[i])
+      if (Status st = area.put(index[i], record[i]); !st) return st;
+  }
+  return Status::ok();
+}
+
+// What one table needs: the stored records of the key, in index order,
+// that differ from the journal's record of the same rank (rank, record
+// number), those past the journal's records, and how many there are.
+struct TablePlan {
+  std::vector<std::pair<std::size_t, std::uint32_t>> differing;
+  std::vector<std::uint32_t> surplus;
+  std::size_t stored = 0;
+};
+
+Result<TablePlan> plan_table(WorkArea& area, const std::string& key, const std::vector<int>& index,
+                             const JournalTable& t) {
+  TablePlan plan;
+  Result<bool> found = seek_declaration(area, key);
+  if (!found) return found.status();
+  while (*found && !area.eof() && same_key(area, key.substr(0, 11), key.substr(11, 1))) {
+    const std::size_t rank = plan.stored++;
+    if (rank >= t.records.size()) {
+      plan.surplus.push_back(area.recno());
+    } else {
+      Result<bool> same = holds(area, index, t.records[rank]);
+      if (!same) return same.status();
+      if (!*same) plan.differing.emplace_back(rank, area.recno());
+    }
+    if (Status st = area.skip(1); !st) return st;
+  }
+  return plan;
+}
+
+// What applying a journal changes: per table its plan and the torn appends
+// dropped on the way; whether the register row already holds the values.
+struct JournalPlan {
+  std::array<TablePlan, 6> tables;
+  std::array<int, 6> dropped{};
+  bool register_same = false;
+
+  bool changes(const SaveJournal& j, std::size_t n) const {
+    return dropped[n] > 0 || !tables[n].differing.empty() || !tables[n].surplus.empty() ||
+           tables[n].stored != j.tables[n].records.size();
+  }
+  bool nothing_to_do(const SaveJournal& j) const {
+    for (std::size_t n = 0; n < 6; ++n)
+      if (changes(j, n)) return false;
+    return register_same;
+  }
+};
+
+std::vector<int> field_indexes(WorkArea& area, const JournalTable& t) {
+  std::vector<int> index;
+  for (const std::string& f : t.fields) index.push_back(area.field_index(f));
+  return index;
+}
+
+// Reads what the journal would change (the tables open in areas 1 to 6,
+// the register row locked when it exists).
+StorageResult plan_journal(Context& ctx, const SaveJournal& j, JournalPlan& plan) {
+  for (std::size_t n = 0; n < 6; ++n) {
+    WorkArea& area = area_of(ctx, static_cast<int>(n) + 1);
+    const auto fail = [&](const Status& st) { return failed(st, table_alias(static_cast<int>(n))); };
+    Result<int> dropped = drop_torn_appends(area);
+    if (!dropped) return fail(dropped.status());
+    plan.dropped[n] = *dropped;
+    Result<TablePlan> t = plan_table(area, j.key, field_indexes(area, j.tables[n]), j.tables[n]);
+    if (!t) return fail(t.status());
+    plan.tables[n] = std::move(*t);
+  }
+  WorkArea& reg = area_of(ctx, kRegisterArea);
+  Result<bool> found = seek_register(ctx, j.key.substr(0, 11));
+  if (!found) return failed(found.status(), "ZEP909");
+  plan.register_same = *found;
+  for (const auto& [name, v] : j.register_values) {
+    if (!plan.register_same) break;
+    Result<Value> now = reg.get(name);
+    if (!now) return failed(now.status(), "ZEP909");
+    plan.register_same = *now == v;
+  }
+  return {};
+}
+
+// Invariant (3): the journal into the open tables (areas 1 to 6, exclusive
+// or under their file locks) and the register row, as planned. Per table,
+// the stored records of the key take the journal's records in turn (only
+// what differs is written, so an unchanged list costs no writes), the
+// surplus ones are deleted and the missing ones appended: the same records
+// in the same order as deleting all and appending the journal's, whatever an
+// earlier, interrupted apply left. A table nothing changed in is not synced.
+StorageResult apply_journal(Context& ctx, const SaveJournal& j, const JournalPlan& plan, const SaveProbe& probe) {
   const auto at = [&](SaveStep step, int table) {
     if (probe) probe(step, table);
   };
-  for (int n = 0; n < 6; ++n) {
-    WorkArea& area = area_of(ctx, n + 1);
-    if (Status st = drop_torn_appends(area); !st) return failed(st, table_alias(n));
-    Result<bool> found = seek_declaration(area, j.key);
-    if (!found) return failed(found.status(), table_alias(n));
-    while (*found && !area.eof() && same_key(area, j.key.substr(0, 11), j.key.substr(11, 1))) {
-      if (Status st = area.delete_record(); !st) return failed(st, table_alias(n));
-      if (Status st = area.skip(1); !st) return failed(st, table_alias(n));
+  for (std::size_t n = 0; n < 6; ++n) {
+    WorkArea& area = area_of(ctx, static_cast<int>(n) + 1);
+    const auto fail = [&](const Status& st) { return failed(st, table_alias(static_cast<int>(n))); };
+    const JournalTable& t = j.tables[n];
+    const TablePlan& p = plan.tables[n];
+    const std::vector<int> index = field_indexes(area, t);
+    for (const auto& [rank, recno] : p.differing) {
+      Status st = area.go_to(recno);
+      if (st) st = overwrite(area, index, t.records[rank]);
+      if (!st) return fail(st);
     }
-    at(SaveStep::kTableCleared, n + 1);
-    const JournalTable& t = j.tables[static_cast<std::size_t>(n)];
-    std::vector<int> index;
-    for (const std::string& f : t.fields) index.push_back(area.field_index(f));
-    for (const auto& record : t.records) {
-      if (Status st = area.append_blank(); !st) return failed(st, table_alias(n));
-      for (std::size_t i = 0; i < record.size() && i < index.size(); ++i)
-        if (index[i] >= 0)
-          if (Status st = area.put(index[i], record[i]); !st) return failed(st, table_alias(n));
-      at(SaveStep::kRecordAppended, n + 1);
+    for (const std::uint32_t recno : p.surplus) {
+      Status st = area.go_to(recno);
+      if (st) st = area.delete_record();
+      if (!st) return fail(st);
     }
-    if (Status st = area.commit(); !st) return failed(st, table_alias(n));
-    at(SaveStep::kTableWritten, n + 1);
+    at(SaveStep::kTableCleared, static_cast<int>(n) + 1);
+    for (std::size_t i = p.stored; i < t.records.size(); ++i) {
+      Status st = area.append_blank();
+      if (st) st = overwrite(area, index, t.records[i]);
+      if (!st) return fail(st);
+      at(SaveStep::kRecordAppended, static_cast<int>(n) + 1);
+    }
+    if (plan.changes(j, n))
+      if (Status st = area.commit(); !st) return fail(st);
+    at(SaveStep::kTableWritten, static_cast<int>(n) + 1);
   }
 
   WorkArea& reg = area_of(ctx, kRegisterArea);
   ctx.engine->select(kRegisterArea);
-  if (Status st = drop_torn_appends(reg); !st) return failed(st, "ZEP909");
+  if (Result<int> dropped = drop_torn_appends(reg); !dropped) return failed(dropped.status(), "ZEP909");
   Result<bool> found = seek_register(ctx, j.key.substr(0, 11));
   if (!found) return failed(found.status(), "ZEP909");
   if (*found) {
@@ -228,7 +358,8 @@ StorageResult apply_journal(Context& ctx, const SaveJournal& j, const SaveProbe&
   }
   for (const auto& [name, v] : j.register_values)
     if (Status st = reg.put(name, v); !st) return failed(st, "ZEP909");
-  if (Status st = reg.commit(); !st) return failed(st, "ZEP909");
+  if (!plan.register_same)
+    if (Status st = reg.commit(); !st) return failed(st, "ZEP909");
   if (Status st = reg.unlock(); !st) return failed(st, "ZEP909");
   at(SaveStep::kRegisterWritten, 9);
   return {};
@@ -373,9 +504,11 @@ StorageResult replay_journals(Context& ctx, const SaveProbe& probe) {
   if (!pending) return failed(pending.status());
   if (pending->empty()) return {};
   if (Status st = ensure_register(ctx); !st) return failed(st, "ZEP909");
-  if (StorageResult r = open_declaration_tables(ctx, true); !r.ok()) return r;
+  if (StorageResult r = open_declaration_tables(ctx, Hold::kExclusive); !r.ok()) return r;
   for (PendingJournal& p : *pending) {
-    StorageResult r = apply_journal(ctx, p.journal, probe);
+    JournalPlan plan;
+    StorageResult r = plan_journal(ctx, p.journal, plan);
+    if (r.ok()) r = apply_journal(ctx, p.journal, plan, probe);
     if (!r.ok()) {
       close_declaration_tables(ctx);
       return r;
@@ -402,7 +535,7 @@ StorageResult open_scratch_tables(Context& ctx) {
 StorageResult load_declaration(Context& ctx, compute::Declaration& d, const LoadOptions& options, bool* found) {
   if (StorageResult r = replay_journals(ctx); !r.ok()) return r;
   if (Status st = ensure_register(ctx); !st) return failed(st, "ZEP909");
-  if (StorageResult r = open_declaration_tables(ctx, false); !r.ok()) return r;
+  if (StorageResult r = open_declaration_tables(ctx, Hold::kFileLock); !r.ok()) return r;
   const std::string key = d.CPF + d.ATV_EXTER;
   StorageResult result;
   const auto fail = [&](StorageResult r) {
@@ -455,7 +588,7 @@ StorageResult save_declaration(Context& ctx, compute::Declaration& d, const Save
 
   if (StorageResult r = replay_journals(ctx); !r.ok()) return r;
   if (Status st = ensure_register(ctx); !st) return failed(st, "ZEP909");
-  if (StorageResult r = open_declaration_tables(ctx, true); !r.ok()) return r;
+  if (StorageResult r = open_declaration_tables(ctx, Hold::kFileLock); !r.ok()) return r;
   ctx.engine->select(kRegisterArea);
   Result<bool> row = seek_register(ctx, d.CPF);
   if (!row) {
@@ -468,6 +601,17 @@ StorageResult save_declaration(Context& ctx, compute::Declaration& d, const Save
       return held(st, "ZEP909");
     }
   }
+  JournalPlan plan;
+  if (StorageResult r = plan_journal(ctx, *journal, plan); !r.ok()) {
+    (void)area_of(ctx, kRegisterArea).unlock();
+    close_declaration_tables(ctx);
+    return r;
+  }
+  if (plan.nothing_to_do(*journal)) {  // stored as it stands: nothing to write
+    (void)area_of(ctx, kRegisterArea).unlock();
+    close_declaration_tables(ctx);
+    return {};
+  }
   auto& files = ctx.engine->files();
   const std::string folder = os_path(ctx.LOCARQ);
   Result<HeldJournal> written = HeldJournal::write(files, folder, journal_path(folder, ctx.NUSU), *journal);
@@ -477,10 +621,16 @@ StorageResult save_declaration(Context& ctx, compute::Declaration& d, const Save
     return failed(written.status());
   }
   if (probe) probe(SaveStep::kJournalWritten, 0);
-  StorageResult r = apply_journal(ctx, *journal, probe);
+  StorageResult r = apply_journal(ctx, *journal, plan, probe);
+  if (!r.ok()) {  // the journal stays: the next replay, by anyone, finishes this save
+    close_declaration_tables(ctx);
+    return r;
+  }
+  // Invariant (4): emptied before the locks go, so that no later save of
+  // another workstation can be undone by this journal.
+  Status st = written->remove();
   close_declaration_tables(ctx);
-  if (!r.ok()) return r;  // the journal stays on disk: the next replay finishes this save
-  if (Status st = written->remove(); !st) return failed(st);
+  if (!st) return failed(st);
   if (probe) probe(SaveStep::kJournalRemoved, 0);
   return {};
 }

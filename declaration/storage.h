@@ -5,19 +5,24 @@
 //
 // Invariants of a save:
 //  (1) nothing stored changes before every declaration table ZEP109 ...
-//      ZEP609 is open exclusively here and the register row (when it exists)
-//      is locked: a table or row held elsewhere stops the save with nothing
-//      written;
+//      ZEP609 is held here (opened shared, each under its file lock; a
+//      replay opens them exclusively, which also mends what a crash left)
+//      and the register row (when it exists) is locked: a table or row held
+//      elsewhere stops the save with nothing written;
 //  (2) nothing stored changes before the save's journal (journal.h) is on
 //      disk; from then on the save is finished by whoever comes next (this
 //      program at its next load, save or start, or another workstation's);
-//  (3) applying a journal is repeatable: per table, the stored records of the
-//      declaration key are deleted and the journal's appended; the register
-//      row gets only this declaration's values (its own _BR or _EX group,
-//      name, status, I5_09, I6_10, DIRDOIR, SO_TOTAL), so another
-//      workstation's save of the other activity location, IMPRE and CONV
-//      stay as they are;
-//  (4) the journal is removed only after every table is written and synced.
+//  (3) applying a journal is repeatable: per table, the stored records of
+//      the declaration key are made to equal the journal's, in order (the
+//      same as deleting them all and appending the journal's, but a record
+//      that is already right is not written again); the register row gets
+//      only this declaration's values (its own _BR or _EX group, name,
+//      status, I5_09, I6_10, DIRDOIR, SO_TOTAL), so another workstation's
+//      save of the other activity location, IMPRE and CONV stay as they are;
+//  (4) the journal is emptied only after every table is written and synced,
+//      and before the tables' locks are let go.
+// A save that would write nothing (the declaration is stored as it stands)
+// writes no journal either.
 // Loading finishes stopped saves first, then reads the declaration with all
 // six tables open at once, so it sees a declaration as one save left it.
 //

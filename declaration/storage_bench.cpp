@@ -162,14 +162,37 @@ void BM_SaveDeclaration(benchmark::State& state) {
   if (!ABERTURA(s.ctx, Table::kZep909)) state.SkipWithError("register");
   compute::Declaration d = target();
   if (StorageResult r = load_declaration(s.ctx, d, {.existing = true}); !r.ok()) state.SkipWithError("load");
+  // ZEP_BENCH_STEPS=1 prints the time each step of a save is reached.
+  const bool steps = std::getenv("ZEP_BENCH_STEPS") != nullptr;
+  WorkArea& cash = s.engine.area(number(Table::kPra5));
+  int edit = 0;
   for (auto _ : state) {
-    StorageResult r = save_declaration(s.ctx, d);
+    // What the user did since the last save: one cash-book entry retyped.
+    ++edit;
+    if (!cash.go_to(static_cast<std::uint32_t>(edit % kOwnEntries + 1)) || !cash.put("VALOR", Value{edit + 0.5}))
+      state.SkipWithError("edit");
+    const auto start = std::chrono::steady_clock::now();
+    StorageResult r = save_declaration(s.ctx, d, [&](SaveStep step, int table) {
+      if (!steps || step == SaveStep::kRecordAppended) return;
+      std::fprintf(stderr, "step %d table %d at %.1f ms\n", static_cast<int>(step), table,
+                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    });
     if (!r.ok()) state.SkipWithError(r.why.message().c_str());
   }
   state.counters["peak_rss_MB"] = peak_rss_mb();
   (void)s.engine.close_all();
 }
 BENCHMARK(BM_SaveDeclaration)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCashBook(benchmark::State& state) {
+  Station s(folder());
+  for (auto _ : state) {
+    StoreStatus st = open_layout(s.ctx, layout_of(Table::kZep509), state.range(0) != 0);
+    if (!st) state.SkipWithError("open");
+    (void)s.engine.area(5).close();
+  }
+}
+BENCHMARK(BM_OpenCashBook)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zep

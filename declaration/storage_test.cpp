@@ -238,13 +238,15 @@ TEST(Storage, HeldRowOrTableStopsTheSaveBeforeAnyWrite) {
       ASSERT_TRUE(*other.engine.area(9).lock_record());
     } else {
       ASSERT_TRUE(open_layout(other.ctx, layout_of(Table::kZep409), false));
+      ASSERT_TRUE(*other.engine.area(4).lock_file());  // deleting a taxpayer's debts, say
     }
     Station s(f.path, "02");
     StorageResult r = edit_and_save(s.ctx, Edit{kCpfB, " ", 9, 1, "OUTRO", 8});
     EXPECT_EQ(r.outcome, StorageOutcome::kHeld) << what;
     EXPECT_EQ(r.table, std::string(what) == "row" ? "ZEP909" : "ZEP409") << what;
     EXPECT_EQ(picture_of(f.path), before) << what;
-    EXPECT_FALSE(fs::exists(journal_path(f.path + "/", "02"))) << what;
+    const std::string journal = journal_path(f.path + "/", "02");
+    EXPECT_TRUE(!fs::exists(journal) || fs::file_size(journal) == 0) << what;
   }
 }
 

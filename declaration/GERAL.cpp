@@ -117,13 +117,13 @@ Step jump(Browse& b, const Key& k) {
 
 // Runs the list; true when a row was taken (the area stands on it).
 bool run_list(Context& ctx, const ListSpec& spec, std::optional<int> order) {
-  const int was = ctx.engine->selected();
-  WorkArea& table = ctx.engine->area(number(spec.table));
+  const int was = ctx.engine.selected();
+  WorkArea& table = ctx.engine.area(number(spec.table));
   if (!table.used() && (!ABERTURA(ctx, spec.table) || !table.used())) {
-    ctx.engine->select(was);
+    ctx.engine.select(was);
     return false;
   }
-  WorkArea& area = ctx.engine->area(number(spec.table));
+  WorkArea& area = ctx.engine.area(number(spec.table));
   const int order_before = area.order();
   if (order && *order <= area.order_count()) (void)area.set_order(*order);
   if (order) (void)area.go_top();
@@ -133,7 +133,7 @@ bool run_list(Context& ctx, const ListSpec& spec, std::optional<int> order) {
   const int width = std::min(spec.width, 78), top = (25 - spec.rows) / 2, left = (80 - width) / 2;
   const int bottom = top + spec.rows - 1, right = left + width - 1;
   const runtime::terminal::SavedRegion under = screen.save(top, left, bottom, right);
-  const runtime::terminal::Attr attr = static_cast<runtime::terminal::Attr>(ctx.COR_TEL1);
+  const runtime::terminal::Attr attr = static_cast<runtime::terminal::Attr>(ctx.colours.COR_TEL1);
   frame(screen, top, left, bottom, right, attr);
   if (spec.taxpayers) {
     runtime::Result<std::uint32_t> count = area.reccount();
@@ -154,7 +154,7 @@ bool run_list(Context& ctx, const ListSpec& spec, std::optional<int> order) {
   options.bottom = bottom;
   options.right = right;
   options.colour = attr;
-  options.cursor_colour = static_cast<runtime::terminal::Attr>(ctx.COR_ESCOL);
+  options.cursor_colour = static_cast<runtime::terminal::Attr>(ctx.colours.COR_ESCOL);
   options.enter_last = -1;
   options.deletable = false;
   options.exit_keys = {Key::plain(KeyCode::kEnter), Key::plain(KeyCode::kEsc)};
@@ -179,28 +179,28 @@ bool run_list(Context& ctx, const ListSpec& spec, std::optional<int> order) {
   const bool taken = how.code == KeyCode::kEnter && !area.eof() && list.record() != 0;
   screen.restore(under);
   if (!spec.taxpayers) (void)area.set_order(order_before);
-  ctx.engine->select(was);
+  ctx.engine.select(was);
   return taken;
 }
 
-void back_to_cpf_order(Context& ctx) { (void)ctx.engine->area(number(Table::kZep909)).set_order(kOrderCpf); }
+void back_to_cpf_order(Context& ctx) { (void)ctx.engine.area(number(Table::kZep909)).set_order(kOrderCpf); }
 
 Picked taxpayer_list(Context& ctx, std::string_view field, std::optional<int> order) {
   if (!run_list(ctx, spec_of(ctx, ListKind::kTaxpayers), order)) return std::nullopt;
-  WorkArea& reg = ctx.engine->area(number(Table::kZep909));
+  WorkArea& reg = ctx.engine.area(number(Table::kZep909));
   const std::string cpf = field_text(reg, "CPF");
   std::string f(field);
   for (char& c : f) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (f == "M->CPF" || f == "M->NOMECONTR") {
-    ctx.CPF = cpf;
-    ctx.NOMECONTR = field_text(reg, "NOMECONTR");
-    ctx.NOMECONTR.resize(53, ' ');
+    ctx.declaration.CPF = cpf;
+    ctx.declaration.NOMECONTR = field_text(reg, "NOMECONTR");
+    ctx.declaration.NOMECONTR.resize(53, ' ');
   }
   return Value{cpf};
 }
 
 Picked picked_value(Context& ctx, ListKind kind) {
-  WorkArea& a = ctx.engine->area(number(spec_of(ctx, kind).table));
+  WorkArea& a = ctx.engine.area(number(spec_of(ctx, kind).table));
   switch (kind) {
     case ListKind::kAssetCodes: return Value{field_number(a, "CODBEM")};
     case ListKind::kFolders: return Value{field_text(a, "DIRETOR")};
@@ -247,12 +247,12 @@ Value GERAL2(Context& ctx, std::string_view field) {
 Picked GERAL3(Context& ctx, std::string_view field) { return GERAL(ctx, field); }
 
 std::string VE_STAT(Context& ctx, int& code, int mode) {
-  const int was = ctx.engine->selected();
+  const int was = ctx.engine.selected();
   std::string description(13, ' ');
-  WorkArea& status = ctx.engine->area(number(Table::kStatus));
+  WorkArea& status = ctx.engine.area(number(Table::kStatus));
   // A missing STATUS (it comes with the installation) gives blanks, without
   // the opening's message for every row of a list.
-  const bool present = status.used() || existing_file(ctx.ARQDEF + layout_of(Table::kStatus).base + ".dbf");
+  const bool present = status.used() || existing_file(ctx.folders.ARQDEF + layout_of(Table::kStatus).base + ".dbf");
   if (present && (status.used() || (ABERTURA(ctx, Table::kStatus) && status.used()))) {
     runtime::Result<bool> found = status.seek(Value{static_cast<double>(code)});
     if (found && *found) {
@@ -268,8 +268,8 @@ std::string VE_STAT(Context& ctx, int& code, int mode) {
     }
   }
   description.resize(13, ' ');
-  ctx.engine->select(was);
-  if (mode != 3) ctx.console.screen().write(4, 9, description, static_cast<runtime::terminal::Attr>(ctx.COR_TEL1));
+  ctx.engine.select(was);
+  if (mode != 3) ctx.console.screen().write(4, 9, description, static_cast<runtime::terminal::Attr>(ctx.colours.COR_TEL1));
   return description;
 }
 

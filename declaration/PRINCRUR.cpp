@@ -10,7 +10,7 @@
 #include "common/utilities.h"
 #include "common/windows.h"
 #include "declaration/GERAL.h"
-#include "declaration/scratch_lists.h"
+#include "entry/scratch_lists.h"
 #include "declaration/storage.h"
 #include "entry/EDITRUR.h"
 #include "entry/GETRURAL.h"
@@ -44,7 +44,7 @@ constexpr int kNotesSlot = 6;
 constexpr int kRegisterArea = 9;
 constexpr int kNotesViewArea = 17;  // FECHA_PROV's areas, never a scratch table's
 
-WorkArea& register_area(Context& ctx) { return ctx.engine->area(kRegisterArea); }
+WorkArea& register_area(Context& ctx) { return ctx.engine.area(kRegisterArea); }
 
 
 std::string padded(std::string text, std::size_t width) {
@@ -53,7 +53,7 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 void open_selection_window(Context& ctx) {
-  DEFINEJAN(ctx, kSelectionSlot, ctx.COR_TEL1, ctx.COR_TEL2, ctx.COR_TEL3, 16, 4, 23, 75, WindowKind::kFramedEdge);
+  DEFINEJAN(ctx, kSelectionSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 16, 4, 23, 75, WindowKind::kFramedEdge);
   ABREJAN(ctx, kSelectionSlot);
   ESCRLCOL(ctx, kSelectionSlot, 1, 5, "C P F");
   ESCRLCOL(ctx, kSelectionSlot, 1, 19, "Nome");
@@ -92,30 +92,21 @@ bool seek_taxpayer(Context& ctx, const std::string& cpf) {
   return found && *found;
 }
 
-// The page loop of the chosen taxpayer until it is saved or ignored.
+// The page loop of the chosen taxpayer until it is saved or ignored. The
+// page loop keeps the time of use (TEM_USO) and shows it; a save is lent to
+// it for Alt+W, and the save timer runs whenever a page is left.
 void edit_declaration(Context& ctx, Editing& e) {
   FECHAJAN(ctx, kSelectionSlot);
   MENS(ctx);
-  ENCHETELA(ctx, ' ', ctx.COR_ENCH_C);
-  auto& screen = ctx.console.screen();
-  const auto top = runtime::terminal::parse_colour_pair(ctx.COR_1_CLI).value_or(0x1E);
-  const auto hot = runtime::terminal::parse_colour_pair(ctx.COR_2_CLI).value_or(0x1F);
-  screen.fill(0, 0, 0, 79, ' ', top);
-  screen.write(0, 1, "Indice  Help  " + ctx.NOMECONTR.substr(0, 40), top);
-  screen.write(0, 1, "I", hot);
-  screen.write(0, 9, "H", hot);
-  screen.write(0, 61, "Tempo", top);
-  screen.write(0, 61, "T", hot);
-  ctx.console.bind(Key::alt('T'), [&] { switch_clock(ctx, e); });
   PageLoopServices services;
   services.save_now = [&] { return SAL_DEC(ctx, e); };
   services.page_left = [&] {
-    VETEMPO(ctx, e, true);
-    if (ctx.TEMP_SAL < 1 || ctx.TEMP_SAL > 97) return;
-    const double since = static_cast<double>(ctx.clock.today() - e.last_save_day) * 86400 + ctx.clock.seconds() - e.last_save;
-    if (since >= ctx.TEMP_SAL * 60.0) (void)SAL_DEC(ctx, e);
+    const int minutes = ctx.installation.TEMP_SAL;
+    if (minutes < 1 || minutes > 97) return;
+    const double since =
+        static_cast<double>(ctx.clock.today() - e.last_save_day) * 86400 + ctx.clock.seconds() - e.last_save;
+    if (since >= minutes * 60.0) (void)SAL_DEC(ctx, e);
   };
-  VETEMPO(ctx, e, true);
   for (;;) {
     const EndChoice end = GETRURAL(ctx, e.decl, services);
     open_selection_window(ctx);
@@ -123,7 +114,6 @@ void edit_declaration(Context& ctx, Editing& e) {
     if (end == EndChoice::kIgnore || SALVATUDO(ctx, e, true)) break;
     FECHAJAN(ctx, kSelectionSlot);  // not saved: the declaration stays open
   }
-  ctx.console.bind(Key::alt('T'), {});
 }
 
 }  // namespace
@@ -132,14 +122,14 @@ void MOSTR_PAG(Context& ctx, Editing& e, int mode) {
   WorkArea& reg = register_area(ctx);
   if (mode == 1 && !e.take_over) {
     const bool row = reg.used() && !reg.eof();
-    ctx.CPF = row ? padded(field_text(reg, "CPF"), 11) : std::string(11, ' ');
-    ctx.NOMECONTR = row ? padded(field_text(reg, "NOMECONTR"), 53) : std::string(53, ' ');
-    ctx.DIRDOIR = row ? padded(field_text(reg, "DIRDOIR"), 40) : std::string(40, ' ');
+    ctx.declaration.CPF = row ? padded(field_text(reg, "CPF"), 11) : std::string(11, ' ');
+    ctx.declaration.NOMECONTR = row ? padded(field_text(reg, "NOMECONTR"), 53) : std::string(53, ' ');
+    ctx.declaration.DIRDOIR = row ? padded(field_text(reg, "DIRDOIR"), 40) : std::string(40, ' ');
   }
-  ESCRLCOL(ctx, kSelectionSlot, 2, 3, cpf_picture(ctx.CPF));
-  ESCRLCOL(ctx, kSelectionSlot, 2, 19, padded(ctx.NOMECONTR.substr(0, 47), 47));
-  ESCRLCOL(ctx, kSelectionSlot, 4, 19, padded(fit_name("", trim(ctx.LOCARQ), "", 52), 52));
-  ESCRLCOL(ctx, kSelectionSlot, 6, 19, padded(ctx.DIRDOIR, 40));
+  ESCRLCOL(ctx, kSelectionSlot, 2, 3, cpf_picture(ctx.declaration.CPF));
+  ESCRLCOL(ctx, kSelectionSlot, 2, 19, padded(ctx.declaration.NOMECONTR.substr(0, 47), 47));
+  ESCRLCOL(ctx, kSelectionSlot, 4, 19, padded(fit_name("", trim(ctx.folders.LOCARQ), "", 52), 52));
+  ESCRLCOL(ctx, kSelectionSlot, 6, 19, padded(ctx.declaration.DIRDOIR, 40));
   ctx.console.flush();
 }
 
@@ -147,17 +137,17 @@ bool VER_NOME(Context& ctx, Editing& e) {
   WorkArea& reg = register_area(ctx);
   std::string name(47, ' ');
   Field field{.row = 17, .col = 22, .var = Var::of(name), .picture = "@!", .name = "M->NOMECONTR"};
-  runtime::form::ReadOptions options{.colours = runtime::terminal::parse_colour_set(ctx.colour_set)};
+  runtime::form::ReadOptions options{.colours = runtime::terminal::parse_colour_set(ctx.colours.colour_set)};
   const runtime::form::ReadResult r = runtime::form::read_field(ctx.console, field, options);
-  ctx.CPF = std::string(11, ' ');
+  ctx.declaration.CPF = std::string(11, ' ');
   if (r.exit != Exit::kEsc && reg.used()) {
     (void)reg.set_order(reg.order_count() >= 2 ? 2 : 1);
     const std::string wanted = runtime::codepage::upper(trim(name));
     runtime::Result<bool> found = reg.seek(Value{wanted}, true);
     const bool exact = found && *found && runtime::codepage::upper(trim(field_text(reg, "NOMECONTR"))) == wanted;
     if (exact) {
-      ctx.CPF = padded(field_text(reg, "CPF"), 11);
-      ctx.NOMECONTR = padded(field_text(reg, "NOMECONTR"), 53);
+      ctx.declaration.CPF = padded(field_text(reg, "CPF"), 11);
+      ctx.declaration.NOMECONTR = padded(field_text(reg, "NOMECONTR"), 53);
     } else {
       if (reg.eof()) (void)reg.go_bottom();
       (void)GERAL(ctx, "M->NOMECONTR");  // takes CPF and name of the row picked
@@ -174,14 +164,14 @@ std::optional<std::string> last_interrupted_cpf(Context& ctx, const std::string&
   std::string first_cpf;
   for (Table t : {Table::kPra1, Table::kPra2, Table::kPra3, Table::kPra4, Table::kPra5, Table::kPra6}) {
     const TableLayout& layout = layout_of(t);
-    const std::optional<std::string> file = existing_file(ctx.LOCTRAB + layout.base + ctx.NUSU + ".dbf");
+    const std::optional<std::string> file = existing_file(ctx.folders.LOCTRAB + layout.base + ctx.folders.NUSU + ".dbf");
     if (!file) continue;
-    WorkArea& a = ctx.engine->area(kNotesViewArea);
+    WorkArea& a = ctx.engine.area(kNotesViewArea);
     runtime::Status st = a.use(os_path(*file), {.exclusive = true, .read_only = true, .alias = {}});
     if (!st) {
       if (st.code() == runtime::StatusCode::kLocked) {
         ALERT(ctx, cp860("As tabelas de trabalho deste terminal estão em uso por outro programa com o mesmo número "
-                         "de terminal (" + ctx.NUSU + "). Use outro número (variável TERMINAL)."), {"&Ok"});
+                         "de terminal (" + ctx.folders.NUSU + "). Use outro número (variável TERMINAL)."), {"&Ok"});
         return std::nullopt;
       }
       continue;  // unreadable: counts as empty
@@ -216,14 +206,14 @@ std::optional<std::string> last_interrupted_cpf(Context& ctx, const std::string&
 }
 
 void MOS_PEND(Context& ctx) {
-  const std::string cpf = ctx.CPF;
+  const std::string cpf = ctx.declaration.CPF;
   const TableLayout& notes = layout_of(Table::kZep609);
-  const std::string base = ctx.LOCTRAB + "PEND" + ctx.NUSU;
-  WorkArea& view = ctx.engine->area(kNotesViewArea);
-  runtime::Status st = ctx.engine->create_table(os_path(base + ".dbf"), field_list(notes));
+  const std::string base = ctx.folders.LOCTRAB + "PEND" + ctx.folders.NUSU;
+  WorkArea& view = ctx.engine.area(kNotesViewArea);
+  runtime::Status st = ctx.engine.create_table(os_path(base + ".dbf"), field_list(notes));
   if (st) st = view.use(os_path(base + ".dbf"), {.exclusive = true, .read_only = false, .alias = {}});
   if (st && ABERTURA(ctx, Table::kZep609)) {
-    WorkArea& stored = ctx.engine->area(number(Table::kZep609));
+    WorkArea& stored = ctx.engine.area(number(Table::kZep609));
     runtime::Result<bool> found = stored.seek(Value{cpf});
     while (st && found && *found && !stored.eof() && field_text(stored, "CPF") == cpf) {
       st = view.append_blank();
@@ -239,9 +229,9 @@ void MOS_PEND(Context& ctx) {
     ALERT(ctx, cp860("As notas não puderam ser mostradas: ") + reason_text(st), {"&Ok"});
   } else {
     (void)view.go_top();
-    DEFINEJAN(ctx, kNotesSlot, ctx.COR_TEL1, ctx.COR_TEL2, ctx.COR_TEL3, 4, 8, 21, 71, WindowKind::kFramedEdge);
+    DEFINEJAN(ctx, kNotesSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 4, 8, 21, 71, WindowKind::kFramedEdge);
     ABREJAN(ctx, kNotesSlot);
-    ctx.engine->select(kNotesViewArea);
+    ctx.engine.select(kNotesViewArea);
     ListServices services;
     (void)EDITA(ctx, 8, services);
     FECHAJAN(ctx, kNotesSlot);
@@ -249,26 +239,26 @@ void MOS_PEND(Context& ctx) {
   (void)view.close();
   std::error_code ec;
   std::filesystem::remove(os_path(base + ".dbf"), ec);
-  ctx.engine->select(kRegisterArea);
+  ctx.engine.select(kRegisterArea);
 }
 
 bool GET_CODIGO(Context& ctx, Editing& e, PromptPurpose purpose, bool* is_new) {
   CallFrame frame(ctx, "GET_CODIGO", __LINE__, __FILE__);
   if (is_new) *is_new = false;
   e.take_over = false;
-  ctx.engine->select(kRegisterArea);
+  ctx.engine.select(kRegisterArea);
   for (;;) {
     prompt_keys_line(ctx);
     MOSTR_PAG(ctx, e, 0);
-    std::string cpf = padded(ctx.CPF, 11);
+    std::string cpf = padded(ctx.declaration.CPF, 11);
     bool searched = false;
-    Form form(ctx.console, {.colours = runtime::terminal::parse_colour_set(ctx.colour_set)});
+    Form form(ctx.console, {.colours = runtime::terminal::parse_colour_set(ctx.colours.colour_set)});
     form.add({.row = 17, .col = 6, .var = Var::of(cpf), .picture = "@r 999.999.999-99", .name = "M->CPF",
               .valid = [&]() -> Verdict {
                 if (trim(cpf).empty()) {
                   VER_NOME(ctx, e);
                   searched = true;
-                  cpf = ctx.CPF;
+                  cpf = ctx.declaration.CPF;
                   return Verdict::end_read();
                 }
                 if (!all_digits(cpf)) {
@@ -298,7 +288,7 @@ bool GET_CODIGO(Context& ctx, Editing& e, PromptPurpose purpose, bool* is_new) {
       if (k == KeyCode::kF1 || k == KeyCode::kF2 || k == KeyCode::kF3) {
         const Picked p = k == KeyCode::kF1 ? GERAL(ctx, "M->CPF") : k == KeyCode::kF2 ? GERAL1(ctx) : GERAL4(ctx);
         (void)p;
-        ctx.engine->select(kRegisterArea);
+        ctx.engine.select(kRegisterArea);
         continue;
       }
       if (k == KeyCode::kF7) {
@@ -310,16 +300,16 @@ bool GET_CODIGO(Context& ctx, Editing& e, PromptPurpose purpose, bool* is_new) {
         continue;
       }
       // F4: the last interrupted declaration.
-      const std::optional<std::string> last = last_interrupted_cpf(ctx, ctx.CTIPOATV);
+      const std::optional<std::string> last = last_interrupted_cpf(ctx, ctx.declaration.CTIPOATV);
       if (!last) continue;
-      ctx.CPF = padded(*last, 11);
+      ctx.declaration.CPF = padded(*last, 11);
       e.take_over = true;
     } else if (!searched) {
-      ctx.CPF = cpf;
+      ctx.declaration.CPF = cpf;
     }
-    if (trim(ctx.CPF).empty()) continue;  // the name search found nothing
+    if (trim(ctx.declaration.CPF).empty()) continue;  // the name search found nothing
 
-    if (seek_taxpayer(ctx, ctx.CPF)) {
+    if (seek_taxpayer(ctx, ctx.declaration.CPF)) {
       const bool taking_over = e.take_over;
       e.take_over = false;
       MOSTR_PAG(ctx, e, 1);
@@ -334,7 +324,7 @@ bool GET_CODIGO(Context& ctx, Editing& e, PromptPurpose purpose, bool* is_new) {
     }
     if (e.take_over) {  // interrupted before its first save: a new taxpayer with its work
       if (is_new) *is_new = true;
-      ctx.NOMECONTR = std::string(53, ' ');
+      ctx.declaration.NOMECONTR = std::string(53, ' ');
       return true;
     }
     if (AVISOSN(ctx, MessageLines{cp860(" Esse Contribuinte não está cadastrado  "),
@@ -343,7 +333,7 @@ bool GET_CODIGO(Context& ctx, Editing& e, PromptPurpose purpose, bool* is_new) {
       return false;
     }
     if (is_new) *is_new = true;
-    ctx.NOMECONTR = std::string(53, ' ');
+    ctx.declaration.NOMECONTR = std::string(53, ' ');
     MENS(ctx);
     return true;
   }
@@ -358,23 +348,22 @@ void DECLARA(Context& ctx) {
     note_failure(ctx, r.why);
     ALERT(ctx, cp860("Uma gravação interrompida não pôde ser completada: ") + reason_text(r.why), {"&Ok"});
   }
+  begin_declaration_command(ctx);
   Editing e;
-  e.decl.ATV_EXTER = ctx.CTIPOATV;
+  e.decl.ATV_EXTER = ctx.declaration.CTIPOATV;
   open_selection_window(ctx);
   WorkArea& reg = register_area(ctx);
-  if (reg.used() && !seek_taxpayer(ctx, ctx.CPF)) (void)reg.go_top();
+  if (reg.used() && !seek_taxpayer(ctx, ctx.declaration.CPF)) (void)reg.go_top();
   MOSTR_PAG(ctx, e, 1);
   for (;;) {
     bool is_new = false;
     if (!GET_CODIGO(ctx, e, PromptPurpose::kDeclaration, &is_new)) break;
-    ctx.ULT_CPF = ctx.CPF;
-    ctx.LRECUPERA = e.take_over;
+    ctx.declaration.ULT_CPF = ctx.declaration.CPF;
     if (INIC_VAR(ctx, e, 1, !is_new)) edit_declaration(ctx, e);
     FECHA_PROV(ctx);
     e.take_over = false;
-    ctx.LRECUPERA = false;
-    ctx.engine->select(kRegisterArea);
-    if (reg.used() && !seek_taxpayer(ctx, ctx.CPF)) (void)reg.go_top();
+    ctx.engine.select(kRegisterArea);
+    if (reg.used() && !seek_taxpayer(ctx, ctx.declaration.CPF)) (void)reg.go_top();
     open_selection_window(ctx);
     MOSTR_PAG(ctx, e, 0);
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The declaration command of " Atividade no &Brasil " and " Atividade no
 // &Exterior ": the CPF prompt in the selection window, loading the chosen
-// taxpayer's declaration, the page loop (entry/GETRURAL.h), saving on
-// request, on the timer and at the end, the clock, and back to the prompt.
+// taxpayer's declaration, the page loop (entry/GETRURAL.h, which also keeps
+// the clock of the time of use), saving on request, on the timer and at the
+// end, and back to the prompt.
 //
 // Window slot 3 is the selection window: rows 16 to 23, columns 4 to 75,
 // framed on its edge, "C P F" and "Nome" on the top border. Positions in it
@@ -21,10 +22,6 @@ namespace zep {
 // at the prompt); the open declaration is `decl`.
 struct Editing {
   compute::Declaration decl;
-  // The clock (VETEMPO), seconds since midnight.
-  bool clock_on = true;
-  double clock_start = 0;   // start of the current timing
-  double last_change = 0;   // the last page change
   // The save timer: the day and second of the last save.
   runtime::Date last_save_day{};
   double last_save = 0;
@@ -37,11 +34,11 @@ struct Editing {
 // the print selection only names it.
 enum class PromptPurpose { kDeclaration, kPrinting };
 
-// The command; the activity location is ctx.CTIPOATV.
+// The command; the activity location is ctx.declaration.CTIPOATV.
 void DECLARA(Context& ctx);
 
-// The CPF prompt. Answers true when a taxpayer was chosen (ctx.CPF,
-// ctx.NOMECONTR); `is_new` tells a CPF found in no register that the user
+// The CPF prompt. Answers true when a taxpayer was chosen (ctx.declaration.CPF,
+// ctx.declaration.NOMECONTR); `is_new` tells a CPF found in no register that the user
 // asked to include. False: nothing selected (Esc, "Nao" to "Inclui?").
 bool GET_CODIGO(Context& ctx, Editing& e, PromptPurpose purpose, bool* is_new = nullptr);
 
@@ -58,7 +55,7 @@ void MOSTRADOR(Context& ctx, Editing& e, int n, int place);
 // leaves the CPF blank. Always true.
 bool VER_NOME(Context& ctx, Editing& e);
 
-// Loads the declaration of ctx.CPF and the command's activity location.
+// Loads the declaration of ctx.declaration.CPF and the command's activity location.
 // False when nothing was loaded: the user gave up waiting for a table held
 // elsewhere, or it could not be read (told to the user).
 bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing);
@@ -76,16 +73,6 @@ bool SAL_DEC(Context& ctx, Editing& e);
 // (waiting up to 5 seconds) or appends one (same wait). True when the row
 // is current and locked.
 bool PREP_REG(Context& ctx, const std::string& key);
-
-// The clock: off, timing restarts now; on, the last page change becomes
-// now. Answers the total seconds of use and, with show, shows it at row 0,
-// column 67.
-double VETEMPO(Context& ctx, Editing& e, bool show);
-// Alt+T: switches the clock; switching it off adds the time so far to
-// TEM_USO.
-void switch_clock(Context& ctx, Editing& e);
-// "00D01h02m On ": the clock's text for a total and state.
-std::string clock_text(double total_seconds, bool on);
 
 // F4: the CPF of the first record of the first non-empty scratch table
 // PRA_1<nn> ... PRA_6<nn> that holds this activity location; nullopt

@@ -8,6 +8,7 @@
 #include "declaration/storage.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
+#include "store/rows.h"
 #include "store/tables.h"
 
 namespace zep {
@@ -30,9 +31,15 @@ class Prompt : public ::testing::Test {
   Prompt() {
     std::string templ = "/tmp/zepprompt_XXXXXX";
     folder = ::mkdtemp(templ.data());
-    t.ctx.engine = &engine;
-    t.ctx.LOCARQ = t.ctx.ARQDEF = t.ctx.LOCTRAB = folder + "/";
-    t.ctx.TEMP_SAL = 98;
+        t.ctx.folders.LOCARQ = t.ctx.folders.ARQDEF = t.ctx.folders.LOCTRAB = folder + "/";
+    t.ctx.installation.TEMP_SAL = 98;
+    // The installation's status table.
+    const std::string status = folder + "/STATUS.dbf";
+    EXPECT_TRUE(engine.create_table(status, field_list(layout_of(Table::kStatus))).is_ok());
+    WorkArea& s = engine.area(44);
+    EXPECT_TRUE(s.use(status, {.exclusive = true, .read_only = false, .alias = {}}).is_ok());
+    EXPECT_TRUE(s.append_blank().is_ok() && s.put("COD", Value{2.0}).is_ok() &&
+                s.put("DESCRICAO", Value{std::string("EM ANDAMENTO")}).is_ok() && s.close().is_ok());
     for (auto [cpf, name] : {std::pair{"11144477735", "ANA"}, std::pair{"52998224725", "BRUNO"}}) {
       compute::Declaration d;
       d.CPF = cpf;
@@ -59,18 +66,19 @@ class Prompt : public ::testing::Test {
   }
 
   TestContext t;
-  runtime::table::Engine engine{runtime::table::posix_files(), t.clock};
+  runtime::table::Engine& engine = t.engine;
   std::string folder;
 };
 
 TEST_F(Prompt, TypedCpfIsLoadedSavedAtTheEndAndRemembered) {
   bool asked = false;
   t.type("11144477735");  // the eleventh digit leaves the field
+  t.then(kEsc);            // page 1: Esc asks the end question
   t.then([&] { asked = t.find(" Termina  a  Declaração ?").first >= 0; }).then(kEnter);  // "Sim"
   t.then(kEsc);  // back at the prompt: leave
   DECLARA(t.ctx);
   EXPECT_TRUE(asked);
-  EXPECT_EQ(t.ctx.ULT_CPF, "11144477735");
+  EXPECT_EQ(t.ctx.declaration.ULT_CPF, "11144477735");
   EXPECT_EQ(t.steps_left(), 0u);
   EXPECT_EQ(fs::file_size(folder + "/SALVA00.jnl"), 0u);  // no save pending
 }
@@ -107,7 +115,7 @@ TEST_F(Prompt, UnknownCpfAskedToIncludeNaoEndsTheCommand) {
 
 TEST_F(Prompt, NewTaxpayerGetsItsRegisterRowAtTheSave) {
   t.type("00000000191").then(Key::character('S'));  // Inclui? Sim
-  t.then(kEnter);                                                   // Termina? Sim
+  t.then(kEsc).then(kEnter);                                        // page 1; Termina? Sim
   t.then(kEsc);
   DECLARA(t.ctx);
   EXPECT_EQ(t.steps_left(), 0u);
@@ -118,10 +126,10 @@ TEST_F(Prompt, NameSearchFindsTheFirstNameAtOrAfterTheTypedPart) {
   t.then(Key::ctrl('Y')).then(kEnter);  // empty CPF: the name search
   t.type("BR").then(kEnter);     // not exact: the list opens on BRUNO
   t.then(kEnter);                 // take it: the CPF is accepted
-  t.then(Key::character('I'));    // Termina? Ignore
+  t.then(kEsc).then(Key::character('I'));  // page 1; Termina? Ignore
   t.then(kEsc);
   DECLARA(t.ctx);
-  EXPECT_EQ(t.ctx.CPF, "52998224725");
+  EXPECT_EQ(t.ctx.declaration.CPF, "52998224725");
   EXPECT_EQ(t.steps_left(), 0u);
 }
 
@@ -148,25 +156,13 @@ TEST_F(Prompt, TakeOverWithoutScratchTablesSaysSoAndStays) {
 // "Ignore" keeps the scratch tables; F4 brings that declaration back, but
 // not from the other activity location's menu entry.
 TEST_F(Prompt, TakeOverOnlyForTheSameActivityLocation) {
-  t.type("52998224725").then(Key::character('I')).then(kEsc);
+  t.type("52998224725").then(kEsc).then(Key::character('I')).then(kEsc);
   DECLARA(t.ctx);
   EXPECT_EQ(last_interrupted_cpf(t.ctx, " "), std::optional<std::string>("52998224725"));
   bool told = false;
   t.then([&] { told = t.find("Brasil.").first >= 0; }).then(kEnter);
   EXPECT_EQ(last_interrupted_cpf(t.ctx, "X"), std::nullopt);
   EXPECT_TRUE(told);
-}
-
-TEST(Clock, TextAndMidnight) {
-  EXPECT_EQ(clock_text(3720, true), "00D01h02m On ");
-  EXPECT_EQ(clock_text(86400 * 2 + 59, false), "02D00h00m Off");
-  TestContext t;
-  Editing e;
-  t.clock.set(runtime::Date::from_ymd(2009, 4, 30), 86000);
-  e.clock_start = 86000;
-  t.clock.set(runtime::Date::from_ymd(2009, 5, 1), 400);
-  EXPECT_EQ(VETEMPO(t.ctx, e, true), 800);  // 400 s before midnight, 400 after
-  EXPECT_EQ(t.text(0, 67, 13), "00D00h13m On ");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Loading, saving and the clock of the declaration command.
+// Loading and saving of the declaration command.
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,6 @@
 #include "declaration/storage.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/table.h"
-#include "runtime/terminal/colour.h"
 #include "store/ROTIRUR.h"
 #include "store/report.h"
 
@@ -25,24 +24,6 @@ namespace {
 
 constexpr int kSelectionSlot = 3;
 constexpr int kProgressSlot = 8;
-constexpr double kDay = 86400;
-constexpr double kMostUse = 999999;  // TEM_USO is N 6,0
-
-// Seconds from `from` to `to`, both since midnight; past midnight a day is added.
-double elapsed(double from, double to) {
-  const double d = to - from;
-  return d < 0 ? d + kDay : d;
-}
-
-// The timing so far into TEM_USO, within its field; the timing starts again.
-void fold_time_of_use(Context& ctx, Editing& e) {
-  const double now = ctx.clock.seconds();
-  if (e.clock_on) {
-    const double total = std::min(e.decl.TEM_USO.to_double() + std::floor(elapsed(e.clock_start, now)), kMostUse);
-    e.decl.TEM_USO = Decimal::from_int(static_cast<std::int64_t>(total));
-  }
-  e.clock_start = e.last_change = now;
-}
 
 // A wait for a table another workstation holds: true to try again.
 bool try_again(Context& ctx, const std::string& text, const char* give_up) {
@@ -60,7 +41,7 @@ void saving_window(Context& ctx, bool final) {
     ESCRLCOL(ctx, kSelectionSlot, 5, 3, cp860("Salvando as informações"));
     return;
   }
-  DEFINEJAN(ctx, kProgressSlot, ctx.COR_MENS, ctx.COR_MENS, ctx.COR_MENS, 19, 35, 20, 74, WindowKind::kFramed);
+  DEFINEJAN(ctx, kProgressSlot, ctx.colours.COR_MENS, ctx.colours.COR_MENS, ctx.colours.COR_MENS, 19, 35, 20, 74, WindowKind::kFramed);
   ABREJAN(ctx, kProgressSlot);
   ESCRJAN(ctx, kProgressSlot, cp860("Salvando as informações"));
 }
@@ -83,24 +64,23 @@ void LIMPVAR(Context& ctx, Editing& e) {
   fresh.reg.ESTATUS = Decimal::from_int(e.next_status);
   fresh.reg.ATV_EXTER = e.decl.ATV_EXTER;
   e.decl = fresh;
-  ctx.DIRDOIR = std::string(40, ' ');
+  ctx.declaration.DIRDOIR = std::string(40, ' ');
 }
 
 bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing) {
   (void)mode;
   CallFrame frame(ctx, "INIC_VAR", __LINE__, __FILE__);
-  const double now = ctx.clock.seconds();
-  e.clock_start = e.last_change = e.last_save = now;
+  e.last_save = ctx.clock.seconds();
   e.last_save_day = ctx.clock.today();
   e.progress.clear();
-  ctx.MOS_MENS = false;
+  ctx.folders.MOS_MENS = false;
 
   // The declaration values start cleared; an existing taxpayer's register
   // values come with the load.
   const int status = e.next_status;
-  e.decl.CPF = ctx.CPF;
-  e.decl.ATV_EXTER = ctx.CTIPOATV;
-  e.decl.NVALDOLAR = Decimal::from_double(ctx.NVALDOLAR);
+  e.decl.CPF = ctx.declaration.CPF;
+  e.decl.ATV_EXTER = ctx.declaration.CTIPOATV;
+  e.decl.NVALDOLAR = Decimal::from_double(ctx.installation.NVALDOLAR);
   LIMPVAR(ctx, e);
   e.next_status = status;
   if (existing) {
@@ -113,7 +93,7 @@ bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing) {
     if (r.outcome == StorageOutcome::kHeld && r.table.rfind("PRA_", 0) == 0) {
       tell(ctx,
            cp860("As tabelas de trabalho deste terminal (" + r.table + ") estão em uso por outro programa "
-                 "com o mesmo número de terminal (" + ctx.NUSU + "). Use outro número de terminal "
+                 "com o mesmo número de terminal (" + ctx.folders.NUSU + "). Use outro número de terminal "
                  "(variável TERMINAL ou o argumento do programa). Nada foi alterado."),
            r.why);
       return false;
@@ -127,12 +107,12 @@ bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing) {
   }
   MOSTRADOR(ctx, e, 36, 1);
   if (existing) {
-    ctx.NOMECONTR = e.decl.reg.NOMECONTR;
-    ctx.NOMECONTR.resize(53, ' ');
-    ctx.DIRDOIR = e.decl.reg.DIRDOIR;
+    ctx.declaration.NOMECONTR = e.decl.reg.NOMECONTR;
+    ctx.declaration.NOMECONTR.resize(53, ' ');
+    ctx.declaration.DIRDOIR = e.decl.reg.DIRDOIR;
     e.next_status = static_cast<int>(e.decl.reg.ESTATUS.to_double());
   } else {
-    e.decl.reg.NOMECONTR = ctx.NOMECONTR.substr(0, 47);
+    e.decl.reg.NOMECONTR = ctx.declaration.NOMECONTR.substr(0, 47);
   }
   e.decl.SO_TOTAL = existing ? e.decl.SO_TOTAL : true;
   return true;
@@ -141,10 +121,9 @@ bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing) {
 bool SALVATUDO(Context& ctx, Editing& e, bool final) {
   CallFrame frame(ctx, "SALVATUDO", __LINE__, __FILE__);
   e.progress.clear();
-  ctx.MOS_MENS = false;
+  ctx.folders.MOS_MENS = false;
   saving_window(ctx, final);
   const int place = final ? 1 : 2;
-  fold_time_of_use(ctx, e);
   bool saved = false;
   for (;;) {
     StorageResult r = save_declaration(ctx, e.decl, [&](SaveStep step, int) {
@@ -181,12 +160,12 @@ bool SALVATUDO(Context& ctx, Editing& e, bool final) {
 }
 
 bool SAL_DEC(Context& ctx, Editing& e) {
-  const int area = ctx.engine->selected();
-  runtime::table::WorkArea& current = ctx.engine->area(area);
+  const int area = ctx.engine.selected();
+  runtime::table::WorkArea& current = ctx.engine.area(area);
   const bool used = current.used();
   const std::uint32_t recno = used ? current.recno() : 0;
   bool saved = false;
-  if (ctx.TEMP_SAL < 98) {
+  if (ctx.installation.TEMP_SAL < 98) {
     saved = SALVATUDO(ctx, e, false);
     if (saved) {
       e.last_save = ctx.clock.seconds();
@@ -194,43 +173,17 @@ bool SAL_DEC(Context& ctx, Editing& e) {
     }
   }
   if (used && current.used() && !current.alias().starts_with("I")) {
-    ctx.engine->select(area);
+    ctx.engine.select(area);
     (void)current.go_to(recno);
   }
   return saved;
 }
 
 bool PREP_REG(Context& ctx, const std::string& key) {
-  runtime::table::WorkArea& area = ctx.engine->current();
+  runtime::table::WorkArea& area = ctx.engine.current();
   runtime::Result<bool> found = area.seek(runtime::Value{key});
   if (found && *found) return REC_LOCK(ctx, 5);
   return ADD_REC(ctx, 5);
-}
-
-std::string clock_text(double total_seconds, bool on) {
-  const long total = static_cast<long>(std::max(total_seconds, 0.0));
-  char text[16];
-  std::snprintf(text, sizeof text, "%02ldD%02ldh%02ldm", (total / 86400) % 99, (total / 3600) % 24, (total / 60) % 60);
-  return std::string(text) + (on ? " On " : " Off");
-}
-
-double VETEMPO(Context& ctx, Editing& e, bool show) {
-  const double now = ctx.clock.seconds();
-  if (!e.clock_on) e.clock_start = now;
-  e.last_change = now;
-  const double total = e.decl.TEM_USO.to_double() + elapsed(e.clock_start, e.last_change);
-  if (show) {
-    const auto attr = runtime::terminal::parse_colour_pair(ctx.COR_2_CLI).value_or(0x1F);
-    ctx.console.screen().write(0, 67, clock_text(total, e.clock_on), attr);
-  }
-  return total;
-}
-
-void switch_clock(Context& ctx, Editing& e) {
-  if (e.clock_on) fold_time_of_use(ctx, e);
-  e.clock_on = !e.clock_on;
-  e.clock_start = e.last_change = ctx.clock.seconds();
-  VETEMPO(ctx, e, true);
 }
 
 }  // namespace zep

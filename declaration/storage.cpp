@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "declaration/journal.h"
-#include "declaration/scratch_lists.h"
+#include "entry/scratch_lists.h"
 #include "entry/compute/computation.h"
 #include "entry/compute/saving.h"
 #include "runtime/table/table.h"
@@ -32,7 +32,7 @@ constexpr std::array<Table, 6> kDeclarationTables = {Table::kZep109, Table::kZep
 constexpr std::array<Table, 6> kScratchTables = {Table::kPra1, Table::kPra2, Table::kPra3,
                                                  Table::kPra4, Table::kPra5, Table::kPra6};
 
-WorkArea& area_of(Context& ctx, int n) { return ctx.engine->area(n); }
+WorkArea& area_of(Context& ctx, int n) { return ctx.engine.area(n); }
 
 StorageResult failed(Status why, std::string table = {}) {
   return {StorageOutcome::kFailed, std::move(why), std::move(table)};
@@ -345,7 +345,7 @@ StorageResult apply_journal(Context& ctx, const SaveJournal& j, const JournalPla
   }
 
   WorkArea& reg = area_of(ctx, kRegisterArea);
-  ctx.engine->select(kRegisterArea);
+  ctx.engine.select(kRegisterArea);
   if (Result<int> dropped = drop_torn_appends(reg); !dropped) return failed(dropped.status(), "ZEP909");
   Result<bool> found = seek_register(ctx, j.key.substr(0, 11));
   if (!found) return failed(found.status(), "ZEP909");
@@ -367,11 +367,11 @@ StorageResult apply_journal(Context& ctx, const SaveJournal& j, const JournalPla
 
 std::string scratch_path(Context& ctx, Table t) {
   const TableLayout& layout = layout_of(t);
-  return folder_of(ctx, layout) + layout.base + ctx.NUSU;
+  return folder_of(ctx, layout) + layout.base + ctx.folders.NUSU;
 }
 
 StorageResult scratch_held(Context& ctx, Table t, const Status& why) {
-  return held(why, std::string(layout_of(t).base) + ctx.NUSU);
+  return held(why, std::string(layout_of(t).base) + ctx.folders.NUSU);
 }
 
 // Replaces scratch table `t` with the declaration's records of `source`
@@ -381,9 +381,9 @@ StorageResult copy_into_scratch(Context& ctx, WorkArea& source, bool found, cons
   const TableLayout& layout = layout_of(t);
   WorkArea& dst = area_of(ctx, layout.number);
   const std::string base = scratch_path(ctx, t);
-  const std::string alias = std::string(layout.base) + ctx.NUSU;
+  const std::string alias = std::string(layout.base) + ctx.folders.NUSU;
   if (Status st = dst.close(); !st) return failed(st, alias);
-  auto& files = ctx.engine->files();
+  auto& files = ctx.engine.files();
   const std::string dbf = os_path(base + ".dbf");
   std::string cdx;
   if (!layout.indexes.empty()) {
@@ -391,7 +391,7 @@ StorageResult copy_into_scratch(Context& ctx, WorkArea& source, bool found, cons
     if (files.exists(cdx))
       if (Status st = files.remove(cdx); !st) return failed(st, alias);
   }
-  if (Status st = ctx.engine->create_table(dbf, field_list(layout)); !st) {
+  if (Status st = ctx.engine.create_table(dbf, field_list(layout)); !st) {
     if (st.code() == runtime::StatusCode::kLocked) return scratch_held(ctx, t, st);
     return failed(st, alias);
   }
@@ -493,14 +493,31 @@ Result<SaveJournal> build_journal(Context& ctx, const compute::Declaration& d) {
 
 }  // namespace
 
+Status each_record(WorkArea& area, const std::function<Status()>& visit) {
+  if (!area.used()) return Status::ok();
+  const std::uint32_t at = area.recno();
+  Result<std::uint32_t> count = area.reccount();
+  if (!count) return count.status();
+  Status st;
+  for (std::uint32_t n = 1; st && n <= *count; ++n) {
+    st = area.go_to(n);
+    if (!st) break;
+    Result<bool> gone = area.deleted();
+    if (!gone) return gone.status();
+    if (!*gone) st = visit();
+  }
+  if (Status back = area.go_to(at); st && !back) return back;
+  return st;
+}
+
 Result<bool> register_has(Context& ctx, const std::string& cpf) {
   if (Status st = ensure_register(ctx); !st) return st;
   return seek_register(ctx, cpf);
 }
 
 StorageResult replay_journals(Context& ctx, const SaveProbe& probe) {
-  auto& files = ctx.engine->files();
-  Result<std::vector<PendingJournal>> pending = pending_journals(files, os_path(ctx.LOCARQ));
+  auto& files = ctx.engine.files();
+  Result<std::vector<PendingJournal>> pending = pending_journals(files, os_path(ctx.folders.LOCARQ));
   if (!pending) return failed(pending.status());
   if (pending->empty()) return {};
   if (Status st = ensure_register(ctx); !st) return failed(st, "ZEP909");
@@ -570,13 +587,15 @@ StorageResult load_declaration(Context& ctx, compute::Declaration& d, const Load
     }
     close_declaration_tables(ctx);
   }
-  ScratchLists lists(*ctx.engine);
+  ScratchLists lists(ctx.engine.area(number(Table::kPra2)), ctx.engine.area(number(Table::kPra4)),
+                     ctx.engine.area(number(Table::kPra5)));
   if (Status st = compute::recompute_after_loading(d, lists); !st) return failed(st);
   return {};
 }
 
 StorageResult save_declaration(Context& ctx, compute::Declaration& d, const SaveProbe& probe) {
-  ScratchLists lists(*ctx.engine);
+  ScratchLists lists(ctx.engine.area(number(Table::kPra2)), ctx.engine.area(number(Table::kPra4)),
+                     ctx.engine.area(number(Table::kPra5)));
   if (Status st = compute::recompute_all(d, lists); !st) return failed(st);
   if (Status st = compute::set_register_results(d, lists); !st) return failed(st);
   if (Status st = compute::check_before_save(d); !st) return {StorageOutcome::kRefused, st, {}};
@@ -589,7 +608,7 @@ StorageResult save_declaration(Context& ctx, compute::Declaration& d, const Save
   if (StorageResult r = replay_journals(ctx); !r.ok()) return r;
   if (Status st = ensure_register(ctx); !st) return failed(st, "ZEP909");
   if (StorageResult r = open_declaration_tables(ctx, Hold::kFileLock); !r.ok()) return r;
-  ctx.engine->select(kRegisterArea);
+  ctx.engine.select(kRegisterArea);
   Result<bool> row = seek_register(ctx, d.CPF);
   if (!row) {
     close_declaration_tables(ctx);
@@ -612,9 +631,9 @@ StorageResult save_declaration(Context& ctx, compute::Declaration& d, const Save
     close_declaration_tables(ctx);
     return {};
   }
-  auto& files = ctx.engine->files();
-  const std::string folder = os_path(ctx.LOCARQ);
-  Result<HeldJournal> written = HeldJournal::write(files, folder, journal_path(folder, ctx.NUSU), *journal);
+  auto& files = ctx.engine.files();
+  const std::string folder = os_path(ctx.folders.LOCARQ);
+  Result<HeldJournal> written = HeldJournal::write(files, folder, journal_path(folder, ctx.folders.NUSU), *journal);
   if (!written) {
     (void)area_of(ctx, kRegisterArea).unlock();
     close_declaration_tables(ctx);

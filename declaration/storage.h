@@ -36,6 +36,7 @@
 #include "common/context.h"
 #include "entry/compute/declaration.h"
 #include "runtime/base/status.h"
+#include "runtime/table/table.h"
 
 namespace zep {
 
@@ -96,6 +97,11 @@ StorageResult load_declaration(Context& ctx, compute::Declaration& d, const Load
 // ZEP609 and the register, as the invariants above say. The scratch tables
 // stay open and keep their current records.
 StorageResult save_declaration(Context& ctx, compute::Declaration& d, const SaveProbe& probe = {});
+
+// Visits every record of the area in record order, deleted ones excepted
+// (whatever order or filter is set), and goes back to the record it stood
+// on. An unused area visits nothing.
+runtime::Status each_record(runtime::table::WorkArea& area, const std::function<runtime::Status()>& visit);
 
 // Whether the register holds the CPF (area 9, CPF order; opened when needed).
 runtime::Result<bool> register_has(Context& ctx, const std::string& cpf);

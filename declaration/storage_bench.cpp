@@ -51,24 +51,23 @@ double peak_rss_mb() {
 
 struct Station {
   explicit Station(const std::string& folder) {
-    ctx.engine = &engine;
-    ctx.NUSU = "01";
-    ctx.LOCARQ = ctx.ARQDEF = folder + "/";
-    ctx.LOCTRAB = folder + "/tmp/";
-    fs::create_directories(ctx.LOCTRAB);
+    ctx.folders.NUSU = "01";
+    ctx.folders.LOCARQ = ctx.folders.ARQDEF = folder + "/";
+    ctx.folders.LOCTRAB = folder + "/tmp/";
+    fs::create_directories(ctx.folders.LOCTRAB);
   }
   runtime::SystemClock clock;
   runtime::terminal::HeadlessBackend backend{&clock};
   runtime::terminal::Console console{backend, clock};
   runtime::table::Engine engine{runtime::table::posix_files(), clock};
-  Context ctx{console, clock};
+  Context ctx{console, clock, engine};
 };
 
 // Fills a declaration table in record order (no index yet: it is built once
 // at the end by the first opening).
 Status fill(Station& s, Table table, int rows, const std::function<Status(WorkArea&, int)>& row) {
   const TableLayout& layout = layout_of(table);
-  const std::string path = s.ctx.LOCARQ + layout.base + ".dbf";
+  const std::string path = s.ctx.folders.LOCARQ + layout.base + ".dbf";
   if (Status st = s.engine.create_table(path, field_list(layout)); !st) return st;
   WorkArea& a = s.engine.area(60);
   if (Status st = a.use(path, {.exclusive = true, .read_only = false, .alias = {}}); !st) return st;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "declaration/journal.h"
-#include "declaration/scratch_lists.h"
+#include "entry/scratch_lists.h"
 #include "runtime/table/table.h"
 #include "runtime/terminal/console.h"
 #include "runtime/terminal/headless_backend.h"
@@ -38,12 +38,11 @@ const std::string kCpfB = "52998224725";
 // own temporary folder, its terminal number.
 struct Station {
   Station(const std::string& folder, const std::string& terminal) {
-    ctx.engine = &engine;
-    ctx.NUSU = terminal;
-    ctx.LOCARQ = folder + "/";
-    ctx.ARQDEF = folder + "/";
-    ctx.LOCTRAB = folder + "/tmp" + terminal + "/";
-    fs::create_directories(ctx.LOCTRAB);
+    ctx.folders.NUSU = terminal;
+    ctx.folders.LOCARQ = folder + "/";
+    ctx.folders.ARQDEF = folder + "/";
+    ctx.folders.LOCTRAB = folder + "/tmp" + terminal + "/";
+    fs::create_directories(ctx.folders.LOCTRAB);
   }
   ~Station() { (void)engine.close_all(); }
 
@@ -51,7 +50,7 @@ struct Station {
   runtime::terminal::HeadlessBackend backend{&clock};
   runtime::terminal::Console console{backend, clock};
   runtime::table::Engine engine{runtime::table::posix_files(), clock};
-  Context ctx{console, clock};
+  Context ctx{console, clock, engine};
 };
 
 struct Folder {
@@ -79,7 +78,7 @@ struct Edit {
 };
 
 Status fill_scratch(Context& ctx, const Edit& e) {
-  WorkArea& cash = ctx.engine->area(number(Table::kPra5));
+  WorkArea& cash = ctx.engine.area(number(Table::kPra5));
   if (Status st = cash.zap(); !st) return st;
   for (int i = 0; i < e.entries; ++i) {
     if (Status st = cash.append_blank(); !st) return st;
@@ -90,7 +89,7 @@ Status fill_scratch(Context& ctx, const Edit& e) {
     (void)cash.put("VALOR", Value{e.value + i});
     (void)cash.put("TIPOCR", Value{std::string(i % 3 == 0 ? "D" : "C")});
   }
-  WorkArea& notes = ctx.engine->area(number(Table::kPra6));
+  WorkArea& notes = ctx.engine.area(number(Table::kPra6));
   if (Status st = notes.zap(); !st) return st;
   if (Status st = notes.append_blank(); !st) return st;
   return notes.put("OBSERV", Value{std::string("nota de ") + e.name});

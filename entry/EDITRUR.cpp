@@ -7,6 +7,7 @@
 #include "common/messages.h"
 #include "common/utilities.h"
 #include "common/windows.h"
+#include "entry/list_run.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/picture/picture.h"
 #include "runtime/table/net.h"
@@ -29,35 +30,16 @@ using runtime::table::WorkArea;
 
 namespace {
 
-constexpr int kCashArea = 15;
-constexpr int kCashLinesArea = 23;
-// A wait for a shared table that only Esc ends.
-constexpr double kUntilEsc = 1e9;
-constexpr const char* kAmount = "@E 999,999,999.99";
-
-struct Setup {
-  std::vector<Column> columns;
-  int top = 0, left = 0, bottom = 0, right = 0;
-  int enter_last = 0;  // 0-based; -1: Enter stays in its column
-  int slot = 0;        // framed window slot; 0: inside the page
-  const char* footer = "";  // UTF-8; "" keeps the footer line as it is
-  std::uint8_t head_join = 0xC2;
-  bool footing = false;
-};
-
-Date date_of(WorkArea& area, std::string_view field) {
-  auto v = area.get(field);
-  return v && runtime::is_date(*v) ? std::get<Date>(*v) : Date();
-}
-
-std::string cash_heading(char type) {
-  return cp860(type == 'C' ? "Descrição do Rendimento" : "Descrição da Despesa ou Custeio");
+// The text without its trailing blanks (leading blanks are part of it).
+std::string without_trailing_blanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
 }
 
 // The description of the status code of the current register row.
 std::function<Value(WorkArea&)> status_description(Context& ctx) {
   return [&ctx](WorkArea& area) -> Value {
-    WorkArea& status = ctx.engine->area(44);
+    WorkArea& status = ctx.engine.area(44);
     if (!status.used()) return std::string();
     auto found = status.seek(Value(field_number(area, "ESTATUS")));
     if (!found || !*found) return std::string();
@@ -65,14 +47,14 @@ std::function<Value(WorkArea&)> status_description(Context& ctx) {
   };
 }
 
-Setup setup_for(Context& ctx, int mode, const ListServices& sv, char cash_type) {
-  Setup s;
+ListSetup setup_for(Context& ctx, int mode, const ListServices& sv, char cash_type) {
+  ListSetup s;
   auto col = [](const char* heading, const char* field, const char* picture) {
     return Column{.heading = cp860(heading), .field = field, .picture = picture};
   };
   switch (mode) {
     case 1:
-      s = {sv.columns, 8, 0, ctx.CTIPOATV == "X" ? 20 : 23, 78, ctx.CTIPOATV == "X" ? 12 : 6};
+      s = {sv.columns, 8, 0, ctx.declaration.CTIPOATV == "X" ? 20 : 23, 78, ctx.declaration.CTIPOATV == "X" ? 12 : 6};
       s.footing = true;
       break;
     case 2:
@@ -97,10 +79,13 @@ Setup setup_for(Context& ctx, int mode, const ListServices& sv, char cash_type) 
       s = {{col("Cod", "COD", "@z 99"), col("Descrição", "DESCRICAO", "@s13")}, 7, 56, 20, 76, 1, 3};
       break;
     case 14:
-      s = {{col("SEL.", "SELEC", "@!"), col("Drive e diretório", "DIRETOR", "@!")}, 11, 18, 21, 65, -1};
+      // Folder paths keep their case: on this system "/dados" and "/DADOS"
+      // are two folders.
+      s = {{col("SEL.", "SELEC", "@!"), col("Drive e diretório", "DIRETOR", "")}, 11, 18, 21, 65, 1};
+      s.enter_wraps = false;  // Enter stays in the folder column
       break;
     case 15:
-      s = {{col("Drive e diretório do QX2009 ", "DIRETOR", "@!")}, 12, 18, 22, 59, 0};
+      s = {{col("Drive e diretório do QX2009 ", "DIRETOR", "")}, 12, 18, 22, 59, 0};
       break;
     case 16:
       s = {{col("Descrição", "DESCRICAO", "@S55"), col("Cod.", "CODIGO", "@Z 999")}, 3, 6, 14, 67, 1, 2,
@@ -150,54 +135,9 @@ void footer(Context& ctx, const char* utf8) {
   o.column = std::string("C");
   MENS(ctx, 0, cp860(utf8), o);
 }
+}  // namespace
 
-// One run of a list: the browse, its window, its keys and the cash book's
-// state while it is open.
-class ListRun {
- public:
-  ListRun(Context& ctx, ListServices& sv, int mode, const EditaOptions& eo)
-      : ctx_(ctx), sv_(sv), mode_(mode), type_(eo.cash_type == 'D' ? 'D' : 'C'), from_assets_(eo.from_assets),
-        area_(ctx.engine->current()) {}
-
-  ListResult run(bool display_only);
-
- private:
-  runtime::browse::Options browse_options(const Setup& s);
-  void bind_common(Browse& b);
-  void bind_cash_book(Browse& b);
-  bool create(WorkArea& area, bool numbered = true);
-  bool lock(WorkArea& area, bool deleting);
-  void failed(const runtime::Status& s);
-  Step calculator(Browse& b);
-  void cash_changed(bool refill);
-  void cash_filter();
-  Step reorder(Browse& b, bool add);
-  Step subtotal(Browse& b, bool end);
-  bool store_line(WorkArea& entry);
-  Step insert_line(Browse& b);
-  Step cash_lines(Browse& b);
-  std::optional<Verdict> check(const std::string& field, Value& v);
-
-  Context& ctx_;
-  ListServices& sv_;
-  int mode_;
-  char type_;
-  bool from_assets_;
-  WorkArea& area_;
-  ListResult result_;
-  // Cash book: the subtotal marks (record and description) and the type to
-  // show next after a transfer.
-  struct Mark {
-    std::uint32_t recno = 0;
-    std::string descr;
-  };
-  Mark start_, end_;
-  std::optional<char> switch_to_;
-  std::uint32_t transferred_entry_ = 0;
-  bool touched_ = false;  // a record of the list's table was written
-};
-
-runtime::browse::Options ListRun::browse_options(const Setup& s) {
+runtime::browse::Options ListRun::browse_options(const ListSetup& s) {
   runtime::browse::Options o;
   o.top = s.top;
   o.left = s.left;
@@ -205,10 +145,11 @@ runtime::browse::Options ListRun::browse_options(const Setup& s) {
   o.right = s.right;
   o.head_join = s.head_join;
   o.footing = s.footing;
-  o.colour = colour(ctx_.COR_1_CLI);
-  o.cursor_colour = ctx_.COR_GET == ctx_.COR_1_CLI ? colour(ctx_.COR_2_CLI) : colour(ctx_.COR_GET);
-  o.edit_colour = colour(ctx_.COR_GET);
+  o.colour = colour(ctx_.colours.COR_1_CLI);
+  o.cursor_colour = ctx_.colours.COR_GET == ctx_.colours.COR_1_CLI ? colour(ctx_.colours.COR_2_CLI) : colour(ctx_.colours.COR_GET);
+  o.edit_colour = colour(ctx_.colours.COR_GET);
   o.enter_last = s.enter_last;
+  o.enter_wraps = s.enter_wraps;
   o.append_row = mode_ < 18;
   o.deletable = mode_ < 19;
   o.exit_keys = page_keys();
@@ -221,21 +162,27 @@ runtime::browse::Options ListRun::browse_options(const Setup& s) {
   o.failed = [this](const runtime::Status& st) { failed(st); };
   o.changed = [this](int, const Value&) {
     touched_ = true;
-    if (mode_ == 5) cash_changed(false);
+    if (mode_ == 5) cash_changed({.refill_page = false, .before = before_, .after = cash_entry()});
   };
   o.deleted = [this] {
     touched_ = true;
-    if (mode_ == 5) cash_changed(false);
+    if (mode_ == 5) cash_changed({.refill_page = false, .before = before_, .after = std::nullopt});
   };
   o.clipboard = sv_.clipboard;
+  if (*s.footer) o.footer = [this, text = s.footer] { footer(ctx_, text); };
+  if (mode_ == 33)
+    o.footer = [this] {
+      MENS(ctx_, 0, cp860("Selecione a impressora com [S] - Verique a sequencia no manual de sua impressora"));
+    };
   return o;
 }
 
 bool ListRun::lock(WorkArea& area, bool deleting) {
   StatusLineWaitUi ui(ctx_);
-  ctx_.engine->select(area.number());
+  ctx_.engine.select(area.number());
+  if (mode_ == 5) before_ = cash_entry();
   // A deletion tries once; a cash-book entry waits a second, others five.
-  return runtime::table::REC_LOCK(*ctx_.engine, ui, deleting ? 0 : mode_ == 5 ? 1 : 5);
+  return runtime::table::REC_LOCK(ctx_.engine, ui, deleting ? 0 : mode_ == 5 ? 1 : 5);
 }
 
 void ListRun::failed(const runtime::Status& s) {
@@ -252,7 +199,7 @@ void ListRun::failed(const runtime::Status& s) {
 // numbered false leaves the line number to the caller (Ins).
 bool ListRun::create(WorkArea& area, bool numbered) {
   StatusLineWaitUi ui(ctx_);
-  ctx_.engine->select(area.number());
+  ctx_.engine.select(area.number());
   const char* line_field = !numbered ? nullptr : mode_ == 2 ? "I8_0" : mode_ == 3 ? "I9_0" : nullptr;
   double line = 0;
   if (line_field) {
@@ -265,13 +212,14 @@ bool ListRun::create(WorkArea& area, bool numbered) {
     }
   }
   // The tables of repetitive lines are shared: wait for them until Esc.
-  const double wait = mode_ == 16 || mode_ == 17 ? kUntilEsc : 5;
-  if (!runtime::table::ADD_REC(*ctx_.engine, ui, wait)) return false;
+  const bool added = mode_ == 16 || mode_ == 17 ? append_repetitive_line(ctx_, area.number())
+                                                : runtime::table::ADD_REC(ctx_.engine, ui, 5);
+  if (!added) return false;
   touched_ = true;
   runtime::Status s;
   if (mode_ < 10) {
-    s = area.put("CPF", Value(ctx_.CPF));
-    if (s) s = area.put("ATV_EXTER", Value(ctx_.CTIPOATV));
+    s = area.put("CPF", Value(ctx_.declaration.CPF));
+    if (s) s = area.put("ATV_EXTER", Value(ctx_.declaration.CTIPOATV));
   }
   if (s && line_field) s = area.put(line_field, Value(line));
   if (s && (mode_ == 5 || mode_ == 17)) s = area.put("TIPOCR", Value(std::string(1, type_)));
@@ -298,10 +246,11 @@ std::optional<Verdict> ListRun::check(const std::string& field, Value& v) {
     if (field == "SELEC") {
       if (*text == "S") {
         if (sv_.select_working_folder) sv_.select_working_folder(trim(field_text(area_, "DIRETOR")));
-      } else if (*text != "N" && *text != " ") {
-        MENS(ctx_, 11, cp860("Digite (S)im ou (N)ão "));
+        return Verdict(true);
       }
-      return Verdict(true);
+      if (*text == "N" || *text == " ") return Verdict(true);
+      MENS(ctx_, 11, cp860("Digite (S)im ou (N)ão "));
+      return Verdict(false);
     }
     if (field == "DIRETOR") {
       const std::string folder = trim(*text);
@@ -309,7 +258,7 @@ std::optional<Verdict> ListRun::check(const std::string& field, Value& v) {
         MENS(ctx_, 11, cp860("E necessário preencher o nome do diretório"));
         return Verdict(false);
       }
-      return Verdict(CRI_NDIR(ctx_, folder, cp860("trabalho")));
+      return Verdict(CRI_NDIR(ctx_, folder, "ZEP2009"));
     }
   }
   if (sv_.check) return sv_.check(field, v);
@@ -331,7 +280,7 @@ Step ListRun::calculator(Browse& b) {
       (void)b.area().go_to(b.record());
       now = field_text(b.area(), field);
     }
-    std::string text = trim(now) + " " + runtime::picture::format(Value(*result), kAmount);
+    std::string text = without_trailing_blanks(now) + " " + runtime::picture::format(Value(*result), kAmount);
     text.resize(f.length, ' ');
     v = text;
   }
@@ -371,8 +320,8 @@ void ListRun::bind_common(Browse& b) {
     for (char c : {'+', '=', '-'})
       b.bind(Key::alt(c), [this](Browse& br, const Key& k) {
         StatusLineWaitUi ui(ctx_);
-        ctx_.engine->select(br.area().number());
-        if (!runtime::table::FIL_LOCK(*ctx_.engine, ui)) return Step::kContinue;
+        ctx_.engine.select(br.area().number());
+        if (!runtime::table::FIL_LOCK(ctx_.engine, ui)) return Step::kContinue;
         const Value mark(std::string(k.ch == '-' ? " " : "S"));
         for (auto s = br.area().go_top(); s && !br.area().eof(); s = br.area().skip(1))
           if (!br.area().put("IMPRE", mark)) break;
@@ -388,15 +337,22 @@ void ListRun::bind_common(Browse& b) {
         (void)br.area().set_order(order);
         return Step::kRedraw;
       });
-  if (mode_ == 2 || mode_ == 3)
+  if (mode_ == 2 || mode_ == 3) {
     b.bind(Key::plain(KeyCode::kIns), [this](Browse& br, const Key&) { return insert_line(br); });
+    b.bind(Key::alt('L'), [this](Browse& br, const Key&) { return insert_lines(br); });
+    b.bind(Key::alt('R'), [this](Browse& br, const Key&) { return renumber_items(br); });
+    if (mode_ == 2) b.bind(Key::alt('J'), [this](Browse& br, const Key&) { return complete_description(br); });
+    b.bind(Key::plain(KeyCode::kCtrlEnter), [this](Browse& br, const Key&) { return store_asset_line(br); });
+    b.bind(Key::alt_function(5), [this](Browse& br, const Key&) { return asset_lines(br); });
+  }
   if (mode_ == 14 || mode_ == 15)
     b.bind(Key::plain(KeyCode::kIns), [](Browse& br, const Key&) {
       br.create_record();
       (void)br.area().unlock();
       return Step::kRedraw;
     });
-  for (const auto& [key, handler] : sv_.bindings) b.bind(key, handler);
+  if (mode_ >= 1 && mode_ <= 3)  // not in the tables of repetitive lines opened over them
+    for (const auto& [key, handler] : sv_.bindings) b.bind(key, handler);
 }
 
 // Ins in the assets and debts lists: a line after the current one, numbered
@@ -433,165 +389,176 @@ Step ListRun::insert_line(Browse& b) {
   return Step::kRedraw;
 }
 
-// --- the cash book -----------------------------------------------------------
-
-void ListRun::cash_filter() {
-  const char type = type_;
-  area_.set_filter([type](WorkArea& a) {
-    const std::string t = field_text(a, "TIPOCR");
-    return !t.empty() && t[0] == type;
-  });
+const runtime::table::FieldDesc* ListRun::field_desc(const char* name) {
+  const int index = area_.field_index(name);
+  return index < 0 ? nullptr : &area_.fields()[static_cast<std::size_t>(index)];
 }
 
-// The sums see the whole cash book: the type filter is lifted meanwhile.
-void ListRun::cash_changed(bool refill) {
-  if (!sv_.cash_book_changed) return;
-  const std::uint32_t at = area_.recno();
-  area_.clear_filter();
-  sv_.cash_book_changed(refill);
-  ctx_.engine->select(area_.number());
-  cash_filter();
-  (void)area_.go_to(at);
-}
-
-Step ListRun::reorder(Browse& b, bool add) {
-  const std::string column = cash_book_order_key(b.column());
-  if (column.empty()) return Step::kContinue;
-  std::string key = column;
-  if (add) {
-    if (area_.order() == 0) return Step::kContinue;
-    key = area_.order_key() + "+" + column;
-  }
-  std::string path = area_.path();
-  if (const auto dot = path.find_last_of('.'); dot != std::string::npos && path.find('/', dot) == std::string::npos)
-    path.resize(dot);
-  path += ".cdx";
+// Alt-L: n lines (1 to 9) after the current one, numbered current + 1 ...
+// + n; the others keep their numbers. Numbers that would not fit are
+// refused before anything is appended.
+Step ListRun::insert_lines(Browse& b) {
   const std::uint32_t at = b.record();
-  runtime::Status s = area_.close_indexes();
-  if (s) {
-    // The filter is lifted so that the index holds every entry.
-    area_.clear_filter();
-    auto order = area_.index_on(key, path);
-    cash_filter();
-    s = order ? area_.set_order(*order) : order.status();
+  const char* field = mode_ == 2 ? "I8_0" : "I9_0";
+  const runtime::table::FieldDesc* desc = field_desc(field);
+  if (at == 0 || !desc) return Step::kContinue;
+  Value count = 0.0;
+  MensOptions o;
+  o.row = b.cursor_row() + 1;
+  o.column = 20;
+  o.variable = &count;
+  o.width = 1;
+  o.picture = "@Z 9";
+  MENS(ctx_, 14, cp860("Insere    linhas após esse Item."), o);
+  const int n = runtime::is_number(count) ? static_cast<int>(std::get<double>(count)) : 0;
+  if (n < 1 || n > 9) return Step::kRedraw;
+  (void)area_.go_to(at);
+  const double current = field_number(area_, field);
+  if (!runtime::browse::fits_field(*desc, current + n)) {
+    ALERT(ctx_, cp860("Os números das linhas não cabem no campo. Nada foi inserido."));
+    return Step::kRedraw;
   }
+  std::uint32_t first = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (!create(area_, false)) break;
+    if (first == 0) first = area_.recno();
+    runtime::Status s = area_.put(field, Value(current + i));
+    if (runtime::Status u = area_.unlock(); s && !u) s = u;
+    if (!s) {
+      failed(s);
+      break;
+    }
+  }
+  b.go_to_record(first != 0 ? first : at);
+  return Step::kRedraw;
+}
+
+// Alt-R: the following lines with an item number get the next numbers;
+// lines with item 0 keep it. Numbers that would not fit ITEM are refused
+// before anything changes.
+Step ListRun::renumber_items(Browse& b) {
+  const std::uint32_t at = b.record();
+  const runtime::table::FieldDesc* item = field_desc("ITEM");
+  if (at == 0 || !item) return Step::kContinue;
+  if (AVISOSN(ctx_, cp860("Reorganiza os nros dos Bens após esse Item.")) != 'S') return Step::kContinue;
+  (void)area_.go_to(at);
+  const double current = field_number(area_, "ITEM");
+  if (current == 0) {
+    ALERT(ctx_, cp860("Só é possível reorganizar a partir de um Item diferente de 0"), {"Ok"});
+    return Step::kContinue;
+  }
+  std::vector<std::uint32_t> numbered;
+  for (auto s = area_.skip(1); s && !area_.eof(); s = area_.skip(1))
+    if (field_number(area_, "ITEM") != 0) numbered.push_back(area_.recno());
+  if (!runtime::browse::fits_field(*item, current + static_cast<double>(numbered.size()))) {
+    ALERT(ctx_, cp860("Os números dos itens não cabem no campo. Nada foi renumerado."));
+    return Step::kRedraw;
+  }
+  runtime::Status s;
+  for (std::size_t i = 0; s && i < numbered.size(); ++i) {
+    s = area_.go_to(numbered[i]);
+    if (s && !lock(area_, false)) break;
+    if (s) s = area_.put("ITEM", Value(current + 1 + static_cast<double>(i)));
+    touched_ = true;
+  }
+  if (runtime::Status u = area_.unlock(); s && !u) s = u;
   if (!s) failed(s);
   b.go_to_record(at);
   return Step::kRedraw;
 }
 
-Step ListRun::subtotal(Browse& b, bool end) {
+// Alt-J on an asset's description: the clipboard's text is added at its end.
+Step ListRun::complete_description(Browse& b) {
   const std::uint32_t at = b.record();
-  if (at == 0) return Step::kContinue;
+  if (at == 0 || b.field() != "I8_1" || !sv_.clipboard || !*sv_.clipboard || !runtime::is_text(**sv_.clipboard))
+    return Step::kContinue;
+  if (AVISOSN(ctx_, MessageLines{cp860("Essa opçao acrescenta os dado copiados com ALT M"),
+                                 cp860("para o fim dessa descriçao. Confirma ? S/N    ")}) == 'N')
+    return Step::kContinue;
   (void)area_.go_to(at);
-  Mark& mark = end ? end_ : start_;
-  mark = {at, field_text(area_, "DESCR")};
-  if (!end) return Step::kContinue;
-  double sum = 0;
-  bool started = false;
-  for (auto s = area_.go_top(); s && !area_.eof(); s = area_.skip(1)) {
-    const std::uint32_t r = area_.recno();
-    if (!started && r == start_.recno && field_text(area_, "DESCR") == start_.descr) started = true;
-    if (!started) continue;
-    sum += field_number(area_, "VALOR");
-    if (r == end_.recno) break;
-  }
-  MensOptions o;
-  o.row = 21;
-  o.column = std::string("C");
-  MENS(ctx_, 11, "SUBTOTAL=" + runtime::picture::format(Value(sum), kAmount), o);
-  b.go_to_record(at);
+  std::string text = without_trailing_blanks(field_text(area_, "I8_1")) +
+                     without_trailing_blanks(std::get<std::string>(**sv_.clipboard));
+  if (const auto* desc = field_desc("I8_1")) text.resize(desc->length, ' ');
+  b.write(b.column(), Value(text));
   return Step::kRedraw;
 }
 
-// Ctrl-Enter on an entry: its description and type become a repetitive
-// line unless one with that description exists.
-bool ListRun::store_line(WorkArea& entry) {
-  WorkArea& lines = ctx_.engine->area(kCashLinesArea);
-  if (!lines.used()) return false;
-  std::string descr = field_text(entry, "DESCR");
-  const std::string type = field_text(entry, "TIPOCR");
-  const int index = lines.field_index("DESCR");
-  if (index >= 0) descr.resize(lines.fields()[static_cast<std::size_t>(index)].length, ' ');
-  if (lines.order() > 0) {
-    auto found = lines.seek(Value(descr));
-    if (found && *found) return false;
-  } else {
-    for (auto s = lines.go_top(); s && !lines.eof(); s = lines.skip(1))
-      if (field_text(lines, "DESCR") == descr) return false;
-  }
-  StatusLineWaitUi ui(ctx_);
-  ctx_.engine->select(kCashLinesArea);
-  const bool added = runtime::table::ADD_REC(*ctx_.engine, ui, kUntilEsc);
-  if (added) {
-    (void)lines.put("DESCR", Value(descr));
-    (void)lines.put("TIPOCR", Value(type));
+// Ctrl-Enter on an asset or debt line: its description (and, for an asset,
+// its code) become a repetitive entry of AUXABENS unless one with that
+// description exists; nothing is shown.
+Step ListRun::store_asset_line(Browse& b) {
+  WorkArea& lines = ctx_.engine.area(kAssetLinesArea);
+  if (b.record() == 0 || !lines.used()) return Step::kContinue;
+  (void)area_.go_to(b.record());
+  std::string descr = field_text(area_, mode_ == 2 ? "I8_1" : "I9_1");
+  const double code = mode_ == 2 ? field_number(area_, "CODIGO") : 0;
+  const int index = lines.field_index("DESCRICAO");
+  if (index < 0) return Step::kContinue;
+  descr.resize(lines.fields()[static_cast<std::size_t>(index)].length, ' ');
+  for (auto s = lines.go_top(); s && !lines.eof(); s = lines.skip(1))
+    if (field_text(lines, "DESCRICAO") == descr) return Step::kContinue;
+  if (append_repetitive_line(ctx_, kAssetLinesArea)) {
+    runtime::Status s = lines.put("DESCRICAO", Value(descr));
+    if (s) s = lines.put("CODIGO", Value(code));
+    if (!s) (void)lines.delete_record();  // no blank entry is left behind
     (void)lines.unlock();
     (void)lines.commit();
   }
-  ctx_.engine->select(area_.number());
-  return added;
+  ctx_.engine.select(area_.number());
+  return Step::kContinue;
 }
 
-// Alt-F2: the repetitive lines over the cash book; a line transferred
-// becomes a new entry dated as the entry under the cursor.
-Step ListRun::cash_lines(Browse& b) {
-  Date date;
+// Alt-F5: the repetitive entries over the list; one transferred becomes a
+// line just before the line current when Alt-F5 was pressed (its number
+// minus 1), item 0.
+Step ListRun::asset_lines(Browse& b) {
+  WorkArea& lines = ctx_.engine.area(kAssetLinesArea);
+  if (!lines.used()) return Step::kContinue;
+  double line = 0;
+  const char* line_field = mode_ == 2 ? "I8_0" : "I9_0";
   if (b.record() != 0) {
     (void)area_.go_to(b.record());
-    date = date_of(area_, "DT_LC");
+    line = field_number(area_, line_field);
   }
-  WorkArea& lines = ctx_.engine->area(kCashLinesArea);
-  if (!lines.used()) return Step::kContinue;
-  ctx_.engine->select(kCashLinesArea);
-  EditaOptions eo;
-  eo.cash_type = type_;
-  ListResult r = EDITA(ctx_, 17, sv_, eo);
-  ctx_.engine->select(area_.number());
+  ctx_.engine.select(kAssetLinesArea);
+  ListResult r = EDITA(ctx_, 16, sv_);
+  ctx_.engine.select(area_.number());
   if (!r.transferred) return Step::kRedraw;
   (void)lines.go_to(r.line);
-  const std::string descr = field_text(lines, "DESCR");
-  std::string type = field_text(lines, "TIPOCR");
-  if (type != "C" && type != "D") type = std::string(1, type_);
-  const char was = type_;
-  type_ = type[0];
-  const bool made = create(area_);
-  type_ = was;
-  if (!made) return Step::kRedraw;
-  (void)area_.put("DT_LC", Value(date));
-  (void)area_.put("DESCR", Value(descr));
-  transferred_entry_ = area_.recno();
-  (void)area_.unlock();
-  switch_to_ = type[0];
-  cash_changed(false);
-  return Step::kExit;
-}
-
-void ListRun::bind_cash_book(Browse& b) {
-  b.bind(Key::alt('O'), [this](Browse& br, const Key&) { return reorder(br, false); });
-  for (char c : {'+', '='}) b.bind(Key::alt(c), [this](Browse& br, const Key&) { return reorder(br, true); });
-  b.bind(Key::alt('2'), [this](Browse& br, const Key&) { return subtotal(br, false); });
-  b.bind(Key::alt('3'), [this](Browse& br, const Key&) { return subtotal(br, true); });
-  b.bind(Key::plain(KeyCode::kCtrlEnter), [this](Browse& br, const Key&) {
-    if (br.record() == 0) return Step::kContinue;
-    (void)area_.go_to(br.record());
-    store_line(area_);
+  std::string descr = field_text(lines, "DESCRICAO");
+  const double code = field_number(lines, "CODIGO");
+  if (mode_ == 3) descr.resize(46);
+  const runtime::table::FieldDesc* desc = field_desc(line_field);
+  if (!desc || !runtime::browse::fits_field(*desc, line - 1)) {
+    ALERT(ctx_, cp860("O número da linha não cabe no campo. Nada foi transferido."));
     return Step::kRedraw;
-  });
-  b.bind(Key::alt_function(2), [this](Browse& br, const Key&) { return cash_lines(br); });
+  }
+  if (!create(area_, false)) return Step::kRedraw;
+  runtime::Status s = area_.put(line_field, Value(line - 1));
+  if (s) s = area_.put(mode_ == 2 ? "I8_1" : "I9_1", Value(descr));
+  if (s && mode_ == 2) s = area_.put("CODIGO", Value(code));
+  const std::uint32_t added = area_.recno();
+  if (runtime::Status u = area_.unlock(); s && !u) s = u;
+  if (!s) failed(s);
+  b.go_to_record(added);
+  return Step::kRedraw;
 }
 
 ListResult ListRun::run(bool display_only) {
+  ListSetup s = setup_for(ctx_, mode_, sv_, type_);
+  if (display_only) {
+    Browse(ctx_.console, area_, s.columns, browse_options(s)).draw();
+    return result_;
+  }
   const runtime::terminal::SavedRegion status_line = ctx_.console.screen().save(24, 0, 24, 79);
-  Setup s = setup_for(ctx_, mode_, sv_, type_);
   if (mode_ == 5) {
     cash_filter();
     (void)area_.go_top();
     start_ = {area_.eof() ? 0 : area_.recno(), area_.eof() ? std::string() : field_text(area_, "DESCR")};
-    cash_changed(true);
+    cash_changed({.refill_page = true, .before = std::nullopt, .after = std::nullopt});
   }
-  if (s.slot != 0 && !display_only) {
-    const int c = colour(ctx_.COR_1_CLI);
+  if (s.slot != 0) {
+    const int c = colour(ctx_.colours.COR_1_CLI);
     DEFINEJAN(ctx_, s.slot, c, c, c, s.top, s.left, s.bottom, s.right, WindowKind::kFramedEdge);
     ABREJAN(ctx_, s.slot);
   }
@@ -600,14 +567,7 @@ ListResult ListRun::run(bool display_only) {
     for (Column& c : s.columns)
       if (!c.field.empty() && !c.valid)
         c.valid = [this, field = c.field](Value& v) { return check(field, v).value_or(Verdict(true)); };
-    if (*s.footer) footer(ctx_, s.footer);
-    if (mode_ == 33)
-      ESCRLCOL(ctx_, 0, 1, 1, cp860("Selecione a impressora com [S] - Verique a sequencia no manual de sua impressora"));
     Browse b(ctx_.console, area_, s.columns, browse_options(s));
-    if (display_only) {
-      b.draw();
-      return result_;
-    }
     bind_common(b);
     if (mode_ == 5) bind_cash_book(b);
     switch_to_.reset();
@@ -623,18 +583,16 @@ ListResult ListRun::run(bool display_only) {
   }
   if (!result_.exit && !result_.transferred) result_.exit = page_exit_for_key(result_.key);
   if (mode_ == 5) {
+    if (from_assets_) cash_changed({.refill_page = true, .before = std::nullopt, .after = std::nullopt});
     area_.clear_filter();
-    if (from_assets_) cash_changed(true);
   }
   // What the list wrote reaches the disk now.
   if (touched_) (void)area_.commit();
   if (s.slot != 0) FECHAJAN(ctx_, s.slot);  // the setup's slot is the same for every type
   ctx_.console.screen().restore(status_line);
-  ctx_.engine->select(area_.number());
+  ctx_.engine.select(area_.number());
   return result_;
 }
-
-}  // namespace
 
 std::string cash_book_order_key(int column) {
   switch (column) {
@@ -646,20 +604,29 @@ std::string cash_book_order_key(int column) {
   }
 }
 
+bool append_repetitive_line(Context& ctx, int area) {
+  StatusLineWaitUi ui(ctx);
+  const int was = ctx.engine.selected();
+  ctx.engine.select(area);
+  const bool added = runtime::table::ADD_REC(ctx.engine, ui, kUntilEsc);
+  ctx.engine.select(was);
+  return added;
+}
+
 ListResult EDITA(Context& ctx, int mode, ListServices& services, const EditaOptions& options) {
   ListRun run(ctx, services, mode, options);
   return run.run(options.display_only);
 }
 
 void EditaList::draw() {
-  ctx_.engine->select(area_);
+  ctx_.engine.select(area_);
   EditaOptions o;
   o.display_only = true;
   EDITA(ctx_, mode_, services_, o);
 }
 
 PageExit EditaList::edit() {
-  ctx_.engine->select(area_);
+  ctx_.engine.select(area_);
   ListResult r = EDITA(ctx_, mode_, services_);
   return r.exit.value_or(PageExit{PageExitKind::kStay});
 }

@@ -1,5 +1,7 @@
 #include "store/report.h"
 
+#include <cctype>
+
 #include "common/diagnostics.h"
 #include "common/dialogs.h"
 #include "common/messages.h"
@@ -143,7 +145,7 @@ std::string misfit_text(const TableLayout& layout, std::string_view field) {
     if (f->decimals > 0) size += "," + std::to_string(f->decimals);
     size += ")";
   }
-  return cp860("O valor de ") + std::string(field) + cp860(" não cabe no campo de ") + layout.base + size + ".";
+  return cp860("O valor de ") + std::string(field) + cp860(" não cabe em ") + layout.base + size + ".";
 }
 
 void tell_not_saved(Context& ctx, const Status& why, std::string_view headline, std::string_view detail) {

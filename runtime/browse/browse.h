@@ -36,6 +36,7 @@
 //                              keystroke); a column whose `when` is false is
 //                              not entered and the cursor moves on as after
 //                              Enter
+//   a left click on a cell     puts the cursor there
 //   Del                        with `deletable`, unless on the append row:
 //                              asks `confirm_delete`, locks, deletes
 //   Alt-M Alt-C Alt-V          with a clipboard: copy the cell; paste into
@@ -106,6 +107,7 @@ struct Options {
   terminal::Attr cursor_colour = 0x1F;             // the cell under the cursor, the append row
   terminal::Attr edit_colour = 0x07;               // the cell being edited
   int enter_last = 0;  // last column (0-based) Enter advances through; -1: Enter stays
+  bool enter_wraps = true;  // from enter_last Enter goes to the next row; false: it stays
   bool append_row = false;
   bool deletable = true;
   // Keys that end edit() at once, also from inside a cell entry.
@@ -125,6 +127,9 @@ struct Options {
   // A write, a creation or a deletion failed (after `lock` or `append` said
   // why themselves, with Status::ok()).
   std::function<void(const Status&)> failed{};
+  // Shows the list's footer (the help line under it): when edit() starts
+  // and again after a handler redrew the list.
+  std::function<void()> footer{};
   std::optional<Value>* clipboard = nullptr;  // Alt-M, Alt-C, Alt-V; the caller's
   picture::Options picture{};                 // two-digit years
 };
@@ -152,8 +157,10 @@ class Browse {
   // and without reading a key.
   void draw();
   // Takes the keyboard until an exit key (or a handler's kExit) and answers
-  // that key. The cursor starts on the area's current record (the first
-  // when it is at its end); the area is left on the cursor's record.
+  // that key; a browse without columns answers Esc at once. The cursor
+  // starts on the area's current record (the first when it is at its end,
+  // the one before when the list does not show it); the area is left on
+  // the cursor's record. Shows the footer (Options::footer) first.
   keys::Key edit();
 
   // --- where the cursor is (for handlers) ----------------------------------
@@ -202,6 +209,7 @@ class Browse {
 
   Step on_key(const keys::Key& key);
   void move_rows(std::int64_t n);
+  void click(int row, int col);
   void leave_append_row();
   void enter_append_row();
   void move_down();
@@ -231,6 +239,10 @@ class Browse {
   bool reordered_ = false;  // the last write moved its record in the order
   std::optional<keys::Key> exit_key_{};
 };
+
+// The value of a blank field of this type (for a C field: its width in
+// blanks).
+Value blank_value(const table::FieldDesc& field);
 
 // Whether a number fits a numeric field as the table stores it (width with
 // sign and point, decimals).

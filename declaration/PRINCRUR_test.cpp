@@ -165,5 +165,40 @@ TEST_F(Prompt, TakeOverOnlyForTheSameActivityLocation) {
   EXPECT_TRUE(told);
 }
 
+// The time of use reaches TEM_USO at the save, across midnight too.
+TEST_F(Prompt, TimeOfUseIsStoredAcrossMidnight) {
+  t.clock.set(runtime::Date::from_ymd(2009, 4, 30), 86400 - 60);
+  t.type("11144477735");
+  t.then([&] { t.clock.advance(3720); });  // on page 1 for an hour and two minutes
+  t.then(kEsc).then(kEnter).then(kEsc);
+  DECLARA(t.ctx);
+  ASSERT_TRUE(ABERTURA(t.ctx, Table::kZep109));
+  WorkArea& main = engine.area(1);
+  ASSERT_TRUE(*main.seek(Value{std::string("11144477735 ")}));
+  EXPECT_EQ(std::get<double>(*main.get("TEM_USO")), 3720);
+}
+
+// F11 shows the taxpayer's notes on a table of its own: the scratch notes
+// of an interrupted declaration stay as they were.
+TEST_F(Prompt, NotesViewLeavesTheScratchNotesAlone) {
+  t.type("52998224725").then(kEsc).then(Key::character('I')).then(kEsc);  // BRUNO's work left unsaved
+  DECLARA(t.ctx);
+  WorkArea& notes = engine.area(60);
+  ASSERT_TRUE(notes.use(folder + "/PRA_600.dbf", {.exclusive = true, .read_only = false, .alias = {}}).is_ok());
+  ASSERT_TRUE(notes.append_blank().is_ok());
+  ASSERT_TRUE(notes.put("CPF", Value{std::string("52998224725")}).is_ok());
+  ASSERT_TRUE(notes.put("OBSERV", Value{std::string("NOTA AINDA NAO GRAVADA")}).is_ok());
+  ASSERT_TRUE(notes.close().is_ok());
+
+  t.then(Key::function(11)).then(kEsc).then(kEsc);  // the notes view, left; the prompt, left
+  DECLARA(t.ctx);
+  EXPECT_EQ(t.steps_left(), 0u);
+  ASSERT_TRUE(notes.use(folder + "/PRA_600.dbf", {.exclusive = false, .read_only = true, .alias = {}}).is_ok());
+  EXPECT_EQ(*notes.reccount(), 1u);
+  (void)notes.close();
+  EXPECT_FALSE(fs::exists(folder + "/PEND00.dbf"));
+  EXPECT_EQ(last_interrupted_cpf(t.ctx, " "), std::optional<std::string>("52998224725"));
+}
+
 }  // namespace
 }  // namespace zep

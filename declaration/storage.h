@@ -24,7 +24,8 @@
 // A save that would write nothing (the declaration is stored as it stands)
 // writes no journal either.
 // Loading finishes stopped saves first, then reads the declaration with all
-// six tables open at once, so it sees a declaration as one save left it.
+// six tables under their file locks at once, so it sees a declaration as
+// one save left it.
 //
 // The register ZEP909 is open in work area 9 (opened here when it is not);
 // the declaration tables are opened in areas 1 to 6 and closed again; the

@@ -195,6 +195,25 @@ TEST(Storage, SavingTwiceKeepsAsManyRecordsAsTheScratchTable) {
   }
 }
 
+// A save while the cash book shows only its receipts still stores every
+// entry and sums both kinds.
+TEST(Storage, SaveIgnoresTheFilterOfAList) {
+  Folder f;
+  seed(f.path);
+  Station s(f.path, "02");
+  compute::Declaration d;
+  d.CPF = kCpfB;
+  ASSERT_TRUE(load_declaration(s.ctx, d, {.existing = true}).ok());
+  d.SO_TOTAL = false;
+  s.engine.area(number(Table::kPra5)).set_filter([](WorkArea& a) {
+    return std::get<std::string>(*a.get("TIPOCR")) == "C";
+  });
+  ASSERT_TRUE(save_declaration(s.ctx, d).ok());
+  EXPECT_EQ(d.I4_01, Decimal::from_int(21 + 22 + 24));
+  EXPECT_EQ(d.I4_02, Decimal::from_int(20 + 23));
+  EXPECT_EQ(picture_of(f.path)["ZEP509"].size(), 4u + 2u + 5u);
+}
+
 // A save of the Brazil declaration writes only the Brazil group of the
 // register: what another workstation saved for abroad, IMPRE and CONV stay.
 TEST(Storage, RegisterRowKeepsTheOtherLocationsSave) {

@@ -160,9 +160,10 @@ runtime::browse::Options ListRun::browse_options(const ListSetup& s) {
   o.lock = [this](WorkArea& a, bool deleting) { return lock(a, deleting); };
   o.append = [this](WorkArea& a) { return create(a); };
   o.failed = [this](const runtime::Status& st) { failed(st); };
-  o.changed = [this](int, const Value&) {
+  o.changed = [this](int column, const Value& v) {
     touched_ = true;
     if (mode_ == 5) cash_changed({.refill_page = false, .before = before_, .after = cash_entry()});
+    if (sv_.changed && browse_) sv_.changed(*browse_, column, v);
   };
   o.deleted = [this] {
     touched_ = true;
@@ -568,10 +569,12 @@ ListResult ListRun::run(bool display_only) {
       if (!c.field.empty() && !c.valid)
         c.valid = [this, field = c.field](Value& v) { return check(field, v).value_or(Verdict(true)); };
     Browse b(ctx_.console, area_, s.columns, browse_options(s));
+    browse_ = &b;
     bind_common(b);
     if (mode_ == 5) bind_cash_book(b);
     switch_to_.reset();
     result_.key = b.edit();
+    browse_ = nullptr;
     if (mode_ == 5 && switch_to_) {
       // After a transfer the list shows the transferred entry's type.
       type_ = *switch_to_;

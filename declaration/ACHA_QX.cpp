@@ -139,6 +139,24 @@ std::string write_note(const char* table, const runtime::Status& why) {
          cp860("): os dados nao foram transferidos para o QX.");
 }
 
+// Opens a table of the found folder for the transfer; what kept it from
+// opening is noted.
+bool open_for_writing(Context& ctx, const std::string& folder, const char* table, std::vector<std::string>& notes) {
+  switch (open_qx_table(ctx, folder, table)) {
+    case Opened::kOpen:
+      return true;
+    case Opened::kBusy:
+      notes.push_back(busy_note(table));
+      return false;
+    case Opened::kMissing:
+    case Opened::kFailed:
+      break;
+  }
+  notes.push_back(cp860("O arquivo ") + std::string(table) + cp860(" de ") + folder +
+                  cp860(" não pôde ser aberto: os dados nao foram transferidos para o QX."));
+  return false;
+}
+
 // Locks the current row of area 8 (5 seconds); a row not obtained is noted.
 bool lock_row(Context& ctx, const char* table, std::vector<std::string>& notes) {
   ctx.engine->select(kQxArea);
@@ -151,18 +169,7 @@ bool lock_row(Context& ctx, const char* table, std::vector<std::string>& notes) 
 // Step 4 to 6 of the transfer: the taxpayer's row of IMP0909.
 void write_register(Context& ctx, const compute::Declaration& decl, const QxTransfer& plan, Decimal& use_passed_on,
                     std::vector<std::string>& notes) {
-  switch (open_qx_table(ctx, plan.folder, kRegister)) {
-    case Opened::kOpen:
-      break;
-    case Opened::kBusy:
-      notes.push_back(busy_note(kRegister));
-      return;
-    case Opened::kMissing:
-    case Opened::kFailed:
-      notes.push_back(cp860("O arquivo ") + std::string(kRegister) + cp860(" de ") + plan.folder +
-                      cp860(" não pôde ser aberto: os dados nao foram transferidos para o QX."));
-      return;
-  }
+  if (!open_for_writing(ctx, plan.folder, kRegister, notes)) return;
   WorkArea& area = ctx.engine->area(kQxArea);
   if (!seek_cpf(area, decl.CPF)) {
     notes.push_back(cp860("O contribuinte não está mais em ") + std::string(kRegister) + cp860(" de ") + plan.folder +
@@ -218,18 +225,7 @@ bool appending_keeps_index(Context& ctx, const std::string& folder, std::vector<
 // Step 7: the taxpayer's row of IMP0109, appended when missing.
 void write_main(Context& ctx, const compute::Declaration& decl, const QxTransfer& plan,
                 std::vector<std::string>& notes) {
-  switch (open_qx_table(ctx, plan.folder, kMain)) {
-    case Opened::kOpen:
-      break;
-    case Opened::kBusy:
-      notes.push_back(busy_note(kMain));
-      return;
-    case Opened::kMissing:
-    case Opened::kFailed:
-      notes.push_back(cp860("O arquivo ") + std::string(kMain) + cp860(" de ") + plan.folder +
-                      cp860(" não pôde ser aberto: os resultados não foram transferidos."));
-      return;
-  }
+  if (!open_for_writing(ctx, plan.folder, kMain, notes)) return;
   WorkArea& area = ctx.engine->area(kQxArea);
   const compute::TransferFigures t = compute::transfer_figures(decl.reg);
   const std::pair<const char*, Decimal> figures[] = {
@@ -308,17 +304,17 @@ bool ACHA_QX(Context& ctx) {
 
 QxTransfer prepare_qx_transfer(Context& ctx, compute::Declaration& decl) {
   QxTransfer plan;
+  const int selected = ctx.engine->selected();
   ctx.CPF = decl.CPF;
   plan.search = find_taxpayer_in_qx(ctx, plan.folder);
+  // The folder found, or the last one tried.
+  decl.reg.DIRDOIR = ctx.DIRDOIR;
   WorkArea& area = ctx.engine->area(kQxArea);
-  if (plan.search != QxSearch::kFound) {
-    (void)area.close();
-    return plan;
-  }
-  if (plan.folder.size() <= kDirdoirWidth) decl.reg.DIRDOIR = plan.folder;
-  plan.simplified = trim(field_text(area, "USAPADRAO")) == "S";
+  if (plan.search == QxSearch::kFound) plan.simplified = trim(field_text(area, "USAPADRAO")) == "S";
   // Nothing of the other program's stays open while the user reads.
   (void)area.close();
+  ctx.engine->select(selected);
+  if (plan.search != QxSearch::kFound) return plan;
   const std::string opta_before = decl.OPTA_ANT;
   const Decimal losses_before = decl.I4_04;
   decl.OPTA_ANT = "N";

@@ -92,8 +92,10 @@ QxSearch find_taxpayer_in_qx(Context& ctx, std::string& folder);
 // question when the declaration has losses (I4_04 or I5_08 above 0), sets
 // OPTA_ANT ("S" only when the user keeps the declaration simplified, which
 // zeroes I4_04 and I5_08), runs the page-3 computation again when any of
-// them changed, and puts the folder in decl.reg.DIRDOIR. Work area 8 is
-// closed at the end; no lock is held. Not found or busy: decl unchanged.
+// them changed. decl.reg.DIRDOIR takes the folder found (or the last one
+// tried, as ACHA_QX leaves DIRDOIR). Work area 8 is closed at the end and
+// the area selected before is selected again; no lock is held. Not found or
+// busy: the declaration's values are unchanged.
 QxTransfer prepare_qx_transfer(Context& ctx, compute::Declaration& decl);
 
 // The second step, after the declaration and its register row are stored:

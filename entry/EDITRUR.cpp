@@ -97,10 +97,11 @@ Setup setup_for(Context& ctx, int mode, const ListServices& sv, char cash_type) 
       s = {{col("Cod", "COD", "@z 99"), col("Descrição", "DESCRICAO", "@s13")}, 7, 56, 20, 76, 1, 3};
       break;
     case 14:
-      s = {{col("SEL.", "SELEC", "@!"), col("Drive e diretório", "DIRETOR", "@!")}, 11, 18, 21, 65, -1};
+      // Folders are absolute paths and keep their case.
+      s = {{col("SEL.", "SELEC", "@!"), col("Drive e diretório", "DIRETOR", "")}, 11, 18, 21, 65, -1};
       break;
     case 15:
-      s = {{col("Drive e diretório do QX2009 ", "DIRETOR", "@!")}, 12, 18, 22, 59, 0};
+      s = {{col("Drive e diretório do QX2009 ", "DIRETOR", "")}, 12, 18, 22, 59, 0};
       break;
     case 16:
       s = {{col("Descrição", "DESCRICAO", "@S55"), col("Cod.", "CODIGO", "@Z 999")}, 3, 6, 14, 67, 1, 2,
@@ -195,6 +196,7 @@ class ListRun {
   std::optional<char> switch_to_;
   std::uint32_t transferred_entry_ = 0;
   bool touched_ = false;  // a record of the list's table was written
+  Browse* browse_ = nullptr;  // the browse running now
 };
 
 runtime::browse::Options ListRun::browse_options(const Setup& s) {
@@ -297,9 +299,17 @@ std::optional<Verdict> ListRun::check(const std::string& field, Value& v) {
   if (mode_ == 14 && text) {
     if (field == "SELEC") {
       if (*text == "S") {
+        // The row's own folder: on the append row there is none yet.
+        const std::uint32_t row = browse_ != nullptr ? browse_->record() : area_.recno();
+        if (row == 0) {
+          MENS(ctx_, 11, cp860("E necessário preencher o nome do diretório"));
+          return Verdict(false);
+        }
+        (void)area_.go_to(row);
         if (sv_.select_working_folder) sv_.select_working_folder(trim(field_text(area_, "DIRETOR")));
       } else if (*text != "N" && *text != " ") {
         MENS(ctx_, 11, cp860("Digite (S)im ou (N)ão "));
+        return Verdict(false);
       }
       return Verdict(true);
     }
@@ -309,7 +319,7 @@ std::optional<Verdict> ListRun::check(const std::string& field, Value& v) {
         MENS(ctx_, 11, cp860("E necessário preencher o nome do diretório"));
         return Verdict(false);
       }
-      return Verdict(CRI_NDIR(ctx_, folder, cp860("trabalho")));
+      return Verdict(ESPCIF(ctx_, folder) && CRI_NDIR(ctx_, folder, "ZEP2009"));
     }
   }
   if (sv_.check) return sv_.check(field, v);
@@ -604,6 +614,7 @@ ListResult ListRun::run(bool display_only) {
     if (mode_ == 33)
       ESCRLCOL(ctx_, 0, 1, 1, cp860("Selecione a impressora com [S] - Verique a sequencia no manual de sua impressora"));
     Browse b(ctx_.console, area_, s.columns, browse_options(s));
+    browse_ = &b;
     if (display_only) {
       b.draw();
       return result_;
@@ -612,6 +623,7 @@ ListResult ListRun::run(bool display_only) {
     if (mode_ == 5) bind_cash_book(b);
     switch_to_.reset();
     result_.key = b.edit();
+    browse_ = nullptr;
     if (mode_ == 5 && switch_to_) {
       // After a transfer the list shows the transferred entry's type.
       type_ = *switch_to_;

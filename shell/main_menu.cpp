@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "common/utilities.h"
 #include "common/windows.h"
+#include "declaration/folder_lists.h"
 #include "maintenance/OPCRUR.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/net.h"
@@ -232,6 +233,12 @@ void MENUSELECT(Context& ctx, MenuBar& menu, const runtime::menu::Selection& cho
     case 12:
       ctx.CTIPOATV = "X";
       not_available(ctx);
+      break;
+    case 13:
+      MOS_DIR(ctx);
+      break;
+    case 14:
+      edit_qx_folders(ctx);
       break;
     case 16:
     case 71:

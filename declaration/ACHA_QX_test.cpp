@@ -446,33 +446,43 @@ TEST_F(QxTest, NoAppendUnderAnIndexWithOrdersWeDoNotKeep) {
   EXPECT_EQ(dump("QXA", "IMP0109").row(kInBoth).at("I13_06"), "10.00");
 }
 
-// A table the other program holds alone is busy: the user may wait or give
-// up, and giving up writes nothing there.
+// A table the other program holds alone is busy, never "not found": the
+// user may wait or give up, and giving up writes nothing there. The
+// register held during the search stops the whole transfer; the main table
+// held after the register was written stops only its own part.
 TEST_F(QxTest, BusyTableAsksToWaitAndCanBeGivenUp) {
+  struct Case {
+    const char* table;
+    const char* told;  // in the final message
+  } cases[] = {{"IMP0909", kNotTransferred}, {"IMP0109", "IMP0109"}};
   list({qx("QXA")});
-  FILE* holder = popen((xb_ + " hold " + qx("QXA") + "/IMP0109.dbf exclusive 2 2>&1").c_str(), "r");
-  ASSERT_NE(holder, nullptr);
-  char line[128] = {};
-  ASSERT_NE(fgets(line, sizeof line, holder), nullptr);
-  ASSERT_NE(std::string(line).find("OPENED"), std::string::npos) << line;
-  const std::string before = bytes_of(qx("QXA") + "/IMP0109.dbf");
-  int waits = 0;
-  bool told = false;
-  t.then([&] { waits += t.find("Aguardando outro Terminal").first >= 0; })
-      .then(Key::character('o'))
-      .then([&] { waits += t.find("Aguardando outro Terminal").first >= 0; })
-      .then(Key::character('d'))
-      .then([&] { told = t.find("IMP0109").first >= 0; })
-      .then(kEnter);
-  compute::Declaration d = declaration(kInBoth);
-  d.TEM_USO = D("10");
-  const QxOutcome out = save(d);
-  pclose(holder);
-  EXPECT_EQ(waits, 2);
-  EXPECT_TRUE(told);
-  EXPECT_FALSE(out.transferred);
-  EXPECT_EQ(bytes_of(qx("QXA") + "/IMP0109.dbf"), before);
-  EXPECT_EQ(t.steps_left(), 0u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string path = qx("QXA") + "/" + c.table + ".dbf";
+    FILE* holder = popen((xb_ + " hold " + path + " exclusive 1 2>&1").c_str(), "r");
+    ASSERT_NE(holder, nullptr);
+    char line[128] = {};
+    ASSERT_NE(fgets(line, sizeof line, holder), nullptr);
+    ASSERT_NE(std::string(line).find("OPENED"), std::string::npos) << line;
+    const std::string before = bytes_of(path);
+    int waits = 0;
+    bool told = false;
+    t.then([&] { waits += t.find("Aguardando outro Terminal").first >= 0; })
+        .then(Key::character('o'))
+        .then([&] { waits += t.find("Aguardando outro Terminal").first >= 0; })
+        .then(Key::character('d'))
+        .then([&] { told = t.find(c.told).first >= 0 && t.find("localizado").first < 0; })
+        .then(kEnter);
+    compute::Declaration d = declaration(kInBoth);
+    d.TEM_USO = D("10");
+    const QxOutcome out = save(d);
+    pclose(holder);
+    EXPECT_EQ(waits, 2);
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(out.transferred);
+    EXPECT_EQ(bytes_of(path), before);
+    EXPECT_EQ(t.steps_left(), 0u);
+  }
 }
 
 }  // namespace

@@ -19,11 +19,11 @@ std::string join(std::initializer_list<std::string_view> pairs) {
 }  // namespace
 
 void compose_colour_sets(Context& ctx) {
-  ctx.CORNORM = join({ctx.COR_SAY, ctx.COR_GET, "N/N", "N/N", ctx.COR_SAY});
-  ctx.CORLIMP = join({ctx.COR_1_CLI, ctx.COR_GET, "N/N", "N/N", ctx.COR_SAY});
-  ctx.CORSELE = join({ctx.COR_CLI_HE, ctx.COR_GET, "N/N", "N/N", ctx.COR_SAY});
-  ctx.CORMENU = join({ctx.COR_1_CLI, ctx.COR_ESC_CL, ctx.COR_ENCH_C, ctx.COR_ENCH_C, ctx.COR_2_CLI, ctx.COR_2_CLI});
-  ctx.colour_set = ctx.CORNORM;
+  ctx.colours.CORNORM = join({ctx.colours.COR_SAY, ctx.colours.COR_GET, "N/N", "N/N", ctx.colours.COR_SAY});
+  ctx.colours.CORLIMP = join({ctx.colours.COR_1_CLI, ctx.colours.COR_GET, "N/N", "N/N", ctx.colours.COR_SAY});
+  ctx.colours.CORSELE = join({ctx.colours.COR_CLI_HE, ctx.colours.COR_GET, "N/N", "N/N", ctx.colours.COR_SAY});
+  ctx.colours.CORMENU = join({ctx.colours.COR_1_CLI, ctx.colours.COR_ESC_CL, ctx.colours.COR_ENCH_C, ctx.colours.COR_ENCH_C, ctx.colours.COR_2_CLI, ctx.colours.COR_2_CLI});
+  ctx.colours.colour_set = ctx.colours.CORNORM;
 }
 
 }  // namespace zep

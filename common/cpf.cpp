@@ -49,7 +49,7 @@ bool VAL_CPF(Context& ctx, std::string_view cpf, bool required, int name_search)
   if (trim(cpf).empty()) {
     if (!required) return true;
     if (name_search != 1) return false;
-    if (ctx.name_search) ctx.name_search(ctx);
+    if (ctx.services.name_search) ctx.services.name_search(ctx);
     return true;
   }
   if (trim(cpf.substr(0, 9)).size() < 9) {

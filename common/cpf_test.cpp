@@ -88,7 +88,7 @@ TEST_F(ValCpfTest, FewerThanNineBaseDigitsAreIncomplete) {
 
 TEST_F(ValCpfTest, EmptyCpf) {
   int searches = 0;
-  ctx.name_search = [&](Context&) {
+  ctx.services.name_search = [&](Context&) {
     ++searches;
     return true;
   };

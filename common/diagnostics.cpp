@@ -51,21 +51,21 @@ constexpr std::string_view kRuntimeVersion = "ZEP2009 runtime 1.0 (C++20, ncurse
 }  // namespace
 
 CallFrame::CallFrame(Context& ctx, const char* routine, int line, const char* file)
-    : ctx_(ctx), depth_(ctx.calls.size()) {
-  ctx_.calls.push_back(CallRecord{routine, line, file});
+    : ctx_(ctx), depth_(ctx.diagnostics.calls.size()) {
+  ctx_.diagnostics.calls.push_back(CallRecord{routine, line, file});
 }
 
 CallFrame::~CallFrame() {
-  if (ctx_.calls.size() > depth_) ctx_.calls.resize(depth_);
+  if (ctx_.diagnostics.calls.size() > depth_) ctx_.diagnostics.calls.resize(depth_);
 }
 
 void CallFrame::at(int line) {
-  if (depth_ < ctx_.calls.size()) ctx_.calls[depth_].line = line;
+  if (depth_ < ctx_.diagnostics.calls.size()) ctx_.diagnostics.calls[depth_].line = line;
 }
 
 std::vector<std::string> diagnostic_lines(const Context& ctx) {
   std::vector<std::string> lines;
-  for (auto it = ctx.calls.rbegin(); it != ctx.calls.rend(); ++it)
+  for (auto it = ctx.diagnostics.calls.rbegin(); it != ctx.diagnostics.calls.rend(); ++it)
     lines.push_back("Call =>" + std::string(it->routine) + "(" + std::to_string(it->line) + ")   " +
                     module_name(it->file));
   const auto& screen = ctx.console.screen();
@@ -75,20 +75,20 @@ std::vector<std::string> diagnostic_lines(const Context& ctx) {
   lines.push_back("SETCANCEL => .F.");
   lines.push_back(" SETBLINK => .F.");
   lines.push_back("SETCURSOR => " + std::string(screen.cursor_visible() ? "1" : "0"));
-  lines.push_back(" SETCOLOR => " + ctx.colour_set);
+  lines.push_back(" SETCOLOR => " + ctx.colours.colour_set);
   lines.push_back("  Version => " + std::string(kRuntimeVersion));
   std::string args;
-  for (const std::string& a : ctx.arguments) args += (args.empty() ? "" : " ") + a;
+  for (const std::string& a : ctx.diagnostics.arguments) args += (args.empty() ? "" : " ") + a;
   lines.push_back("     Args => " + args);
-  for (const std::string& f : ctx.failures) lines.push_back("    Falha => " + f);
+  for (const std::string& f : ctx.diagnostics.failures) lines.push_back("    Falha => " + f);
   return lines;
 }
 
 void note_failure(Context& ctx, const runtime::Status& why) {
   if (why.is_ok()) return;
   constexpr std::size_t kKept = 5;
-  if (ctx.failures.size() == kKept) ctx.failures.erase(ctx.failures.begin());
-  ctx.failures.push_back(runtime::codepage::from_utf8(why.message()));
+  if (ctx.diagnostics.failures.size() == kKept) ctx.diagnostics.failures.erase(ctx.diagnostics.failures.begin());
+  ctx.diagnostics.failures.push_back(runtime::codepage::from_utf8(why.message()));
 }
 
 void LISTAFUNCAO(Context& ctx) {

@@ -29,9 +29,9 @@ TEST(CallFrames, NestAndUnwind) {
       EXPECT_EQ(lines[1], "Call =>CPF_PROMPT(10)   cpf_prompt.cpp");
       EXPECT_EQ(lines[2].rfind("Call =>", 0), std::string::npos);
     }
-    EXPECT_EQ(ctx.calls.size(), 1u);
+    EXPECT_EQ(ctx.diagnostics.calls.size(), 1u);
   }
-  EXPECT_TRUE(ctx.calls.empty());
+  EXPECT_TRUE(ctx.diagnostics.calls.empty());
 }
 
 TEST(CallFrames, UnwindWhenAnExceptionPassesThrough) {
@@ -41,12 +41,12 @@ TEST(CallFrames, UnwindWhenAnExceptionPassesThrough) {
     throw std::runtime_error("x");
   } catch (const std::runtime_error&) {
   }
-  EXPECT_TRUE(t.ctx.calls.empty());
+  EXPECT_TRUE(t.ctx.diagnostics.calls.empty());
 }
 
 TEST(DiagnosticLines, NameTheSettings) {
   TestContext t;
-  t.ctx.arguments = {"07"};
+  t.ctx.diagnostics.arguments = {"07"};
   const auto lines = diagnostic_lines(t.ctx);
   auto has = [&](const std::string& start) {
     for (const auto& l : lines)

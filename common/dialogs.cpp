@@ -225,7 +225,7 @@ int ALERT(Context& ctx, const MessageLines& message, const std::vector<std::stri
   std::vector<ButtonCaption> captions;
   for (const std::string& b : buttons) captions.push_back(parse_caption(b));
   if (captions.empty()) captions.push_back(parse_caption("&Fechar"));
-  const DialogColours colours{static_cast<Attr>(ctx.COR_MENS), make_attr(0, 3), static_cast<Attr>(ctx.COR_ESCOL)};
+  const DialogColours colours{static_cast<Attr>(ctx.colours.COR_MENS), make_attr(0, 3), static_cast<Attr>(ctx.colours.COR_ESCOL)};
   ButtonDialog dialog(ctx, dialog_lines(message), std::move(captions), std::string(title), colours);
   return dialog.run();
 }
@@ -260,11 +260,11 @@ namespace {
 // Step 2 of the highlight list: the current item's description, centred on
 // the status line, or a clear status line.
 void show_description(Context& ctx, int describe) {
-  const int item = ctx.POSVER;
-  if (describe == 1 && item >= 1 && item <= static_cast<int>(ctx.MENSMENU.size())) {
+  const int item = ctx.choice.POSVER;
+  if (describe == 1 && item >= 1 && item <= static_cast<int>(ctx.choice.MENSMENU.size())) {
     MensOptions centred;
     centred.column = std::string("C");
-    MENS(ctx, MessageMode::kStatusLine, ctx.MENSMENU[static_cast<std::size_t>(item - 1)], centred);
+    MENS(ctx, MessageMode::kStatusLine, ctx.choice.MENSMENU[static_cast<std::size_t>(item - 1)], centred);
   } else {
     MENS(ctx);
   }
@@ -276,27 +276,27 @@ int ESC_OPCAO(Context& ctx, int slot, int last, int column, int width, int row_o
   CallFrame frame(ctx, "ESC_OPCAO", __LINE__, __FILE__);
   auto& screen = ctx.console.screen();
   // An item outside the list (0 after an earlier Esc) starts on item 1.
-  if (ctx.POSVER < 1 || ctx.POSVER > last) ctx.POSVER = 1;
+  if (ctx.choice.POSVER < 1 || ctx.choice.POSVER > last) ctx.choice.POSVER = 1;
   auto paint_item = [&](int item, int attr) { ESCRATR(ctx, slot, item + row_offset, column, attr, width); };
   auto move_to = [&](int item) {
-    paint_item(ctx.POSVER, ctx.COR_TEL1);
-    ctx.POSVER = item;
-    paint_item(item, ctx.COR_ESCOL);
+    paint_item(ctx.choice.POSVER, ctx.colours.COR_TEL1);
+    ctx.choice.POSVER = item;
+    paint_item(item, ctx.colours.COR_ESCOL);
   };
-  paint_item(ctx.POSVER, ctx.COR_ESCOL);
-  ctx.ULTPOS = ctx.POSVER;
+  paint_item(ctx.choice.POSVER, ctx.colours.COR_ESCOL);
+  ctx.choice.ULTPOS = ctx.choice.POSVER;
   for (bool done = false; !done;) {
     show_description(ctx, describe);
     screen.show_cursor(false);
     const Key key = ctx.console.read_key();
     switch (key.code) {
       case KeyCode::kEnter:
-        ctx.ULTPOS = ctx.POSVER;
+        ctx.choice.ULTPOS = ctx.choice.POSVER;
         done = true;
         continue;
       case KeyCode::kEsc:
-        ctx.ULTPOS = ctx.POSVER;
-        ctx.POSVER = 0;
+        ctx.choice.ULTPOS = ctx.choice.POSVER;
+        ctx.choice.POSVER = 0;
         done = true;
         continue;
       case KeyCode::kHome:
@@ -306,33 +306,33 @@ int ESC_OPCAO(Context& ctx, int slot, int last, int column, int width, int row_o
         move_to(last);
         continue;
       case KeyCode::kDown:
-        if (ctx.POSVER < last) move_to(ctx.POSVER + 1);
+        if (ctx.choice.POSVER < last) move_to(ctx.choice.POSVER + 1);
         break;
       case KeyCode::kUp:
-        if (ctx.POSVER > 1) move_to(ctx.POSVER - 1);
+        if (ctx.choice.POSVER > 1) move_to(ctx.choice.POSVER - 1);
         break;
       case KeyCode::kAlt:
         if (key.ch == 'A') {
-          ctx.NADA = " ";
-          ctx.QUALHLP = "NADA";
-          if (ctx.calculator) ctx.calculator(ctx);
+          ctx.choice.NADA = " ";
+          ctx.choice.QUALHLP = "NADA";
+          if (ctx.services.calculator) ctx.services.calculator(ctx);
         }
         break;
       default:
         break;
     }
     if (!key.is_char()) continue;
-    const auto p = ctx.OPCOES.find(static_cast<char>(runtime::codepage::upper(key.ch)));
+    const auto p = ctx.choice.OPCOES.find(static_cast<char>(runtime::codepage::upper(key.ch)));
     if (p == std::string::npos || static_cast<int>(p) + 1 > last) continue;
     move_to(static_cast<int>(p) + 1);
-    ctx.ULTPOS = ctx.POSVER;
+    ctx.choice.ULTPOS = ctx.choice.POSVER;
     show_description(ctx, describe);
     done = true;
   }
   screen.show_cursor(true);
   FECHAJAN(ctx, 10);
   if (close == 1) FECHAJAN(ctx, slot);
-  return ctx.POSVER;
+  return ctx.choice.POSVER;
 }
 
 int ESC_ITEM(Context& ctx, int slot, int last, int column, int row_offset, int start) {

@@ -54,10 +54,10 @@ TEST_F(DialogTest, OkDialogShowsTextButtonFrameAndShadow) {
   t.then([&] {
      const auto [row, col] = t.find("Teste");
      ASSERT_GE(row, 0);
-     EXPECT_EQ(t.attr(row, col), ctx.COR_MENS);
+     EXPECT_EQ(t.attr(row, col), ctx.colours.COR_MENS);
      const auto [brow, bcol] = t.find("    Ok    ");
      ASSERT_GT(brow, row);
-     EXPECT_EQ(t.attr(brow, bcol), ctx.COR_ESCOL);  // the current button
+     EXPECT_EQ(t.attr(brow, bcol), ctx.colours.COR_ESCOL);  // the current button
      EXPECT_EQ(t.attr(brow, bcol + 4), 14 + 16 * 4);  // its hot letter: GR+ on its red
      EXPECT_EQ(t.text(row - 2, col - 3, 1), "╔");
      EXPECT_EQ(t.text(brow + 1, col - 3, 1), "╚");
@@ -160,13 +160,13 @@ class ChoiceTest : public ::testing::Test {
   // Four items on rows 1 to 4 of a plain window 12 columns wide at (5, 10).
   void SetUp() override {
     t.screen().clear(7);
-    DEFINEJAN(ctx, 4, ctx.COR_TEL1, ctx.COR_TEL2, ctx.COR_TEL3, 5, 10, 8, 21, WindowKind::kPlain);
+    DEFINEJAN(ctx, 4, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 5, 10, 8, 21, WindowKind::kPlain);
     ABREJAN(ctx, 4);
     std::string items;
     for (const char* item : {" Gravar", " Terminar", " Calcular", " Fim"}) items += (item + std::string(12, ' ')).substr(0, 12);
     ESCRJAN(ctx, 4, items);
-    ctx.OPCOES = "GTCF";
-    ctx.MENSMENU = {"Grava", "Termina", "Calcula", "Sai"};
+    ctx.choice.OPCOES = "GTCF";
+    ctx.choice.MENSMENU = {"Grava", "Termina", "Calcula", "Sai"};
   }
   int attr_of_item(int item) { return t.attr(4 + item, 11); }
   TestContext t;
@@ -174,40 +174,40 @@ class ChoiceTest : public ::testing::Test {
 };
 
 TEST_F(ChoiceTest, LowerCaseHotLetterPicksAtOnce) {
-  ctx.POSVER = 1;
+  ctx.choice.POSVER = 1;
   t.then([&] {
-     EXPECT_EQ(attr_of_item(1), ctx.COR_ESCOL);
-     EXPECT_EQ(attr_of_item(2), ctx.COR_TEL1);
+     EXPECT_EQ(attr_of_item(1), ctx.colours.COR_ESCOL);
+     EXPECT_EQ(attr_of_item(2), ctx.colours.COR_TEL1);
    }).then(Key::character('c'));
   EXPECT_EQ(ESC_OPCAO(ctx, 4, 4, 1, 12), 3);
-  EXPECT_EQ(ctx.POSVER, 3);
-  EXPECT_EQ(ctx.ULTPOS, 3);
-  EXPECT_EQ(attr_of_item(3), ctx.COR_ESCOL);
-  EXPECT_EQ(attr_of_item(1), ctx.COR_TEL1);
+  EXPECT_EQ(ctx.choice.POSVER, 3);
+  EXPECT_EQ(ctx.choice.ULTPOS, 3);
+  EXPECT_EQ(attr_of_item(3), ctx.colours.COR_ESCOL);
+  EXPECT_EQ(attr_of_item(1), ctx.colours.COR_TEL1);
   EXPECT_TRUE(is_open(ctx, 4));
 }
 
 TEST_F(ChoiceTest, ArrowsStopAtTheEnds) {
-  ctx.POSVER = 4;
-  t.then(Key::plain(KeyCode::kDown)).then([&] { EXPECT_EQ(ctx.POSVER, 4); }).then(kEnter);
+  ctx.choice.POSVER = 4;
+  t.then(Key::plain(KeyCode::kDown)).then([&] { EXPECT_EQ(ctx.choice.POSVER, 4); }).then(kEnter);
   EXPECT_EQ(ESC_OPCAO(ctx, 4, 4, 1, 12), 4);
   t.then(Key::plain(KeyCode::kHome)).then(Key::plain(KeyCode::kUp)).then(Key::plain(KeyCode::kDown)).then(kEnter);
   EXPECT_EQ(ESC_OPCAO(ctx, 4, 4, 1, 12), 2);
-  EXPECT_EQ(attr_of_item(2), ctx.COR_ESCOL);
-  EXPECT_EQ(attr_of_item(1), ctx.COR_TEL1);
+  EXPECT_EQ(attr_of_item(2), ctx.colours.COR_ESCOL);
+  EXPECT_EQ(attr_of_item(1), ctx.colours.COR_TEL1);
   t.then(Key::plain(KeyCode::kEnd)).then(kEnter);
   EXPECT_EQ(ESC_OPCAO(ctx, 4, 4, 1, 12), 4);
 }
 
 TEST_F(ChoiceTest, EscGivesZeroAndClosesTheMessageWindowAndOnRequestTheList) {
   const Screen before = t.screen();
-  ctx.POSVER = 2;
+  ctx.choice.POSVER = 2;
   DEFINEJAN(ctx, 10, 30, 31, 31, 15, 10, 17, 30, WindowKind::kFramed);
   ABREJAN(ctx, 10);
   t.then(kEsc);
   EXPECT_EQ(ESC_OPCAO(ctx, 4, 4, 1, 12, 0, 1), 0);
-  EXPECT_EQ(ctx.POSVER, 0);
-  EXPECT_EQ(ctx.ULTPOS, 2);
+  EXPECT_EQ(ctx.choice.POSVER, 0);
+  EXPECT_EQ(ctx.choice.ULTPOS, 2);
   EXPECT_FALSE(is_open(ctx, 10));
   EXPECT_FALSE(is_open(ctx, 4));
   // POSVER 0 from the Esc starts the next list on item 1.
@@ -217,7 +217,7 @@ TEST_F(ChoiceTest, EscGivesZeroAndClosesTheMessageWindowAndOnRequestTheList) {
 }
 
 TEST_F(ChoiceTest, DescriptionsFollowTheCurrentItemCentred) {
-  ctx.POSVER = 1;
+  ctx.choice.POSVER = 1;
   t.then([&] { EXPECT_EQ(t.row(24), std::string(37, ' ') + "Grava" + std::string(38, ' ')); })
       .then(Key::plain(KeyCode::kDown))
       .then([&] { EXPECT_EQ(t.row(24), std::string(36, ' ') + "Termina" + std::string(37, ' ')); })
@@ -227,10 +227,10 @@ TEST_F(ChoiceTest, DescriptionsFollowTheCurrentItemCentred) {
 
 TEST_F(ChoiceTest, AltAOpensTheCalculator) {
   int opened = 0;
-  ctx.calculator = [&](Context& c) {
+  ctx.services.calculator = [&](Context& c) {
     ++opened;
-    EXPECT_EQ(c.QUALHLP, "NADA");
-    EXPECT_EQ(c.NADA, " ");
+    EXPECT_EQ(c.choice.QUALHLP, "NADA");
+    EXPECT_EQ(c.choice.NADA, " ");
   };
   t.then(Key::alt('A')).then(kEnter);
   EXPECT_EQ(ESC_OPCAO(ctx, 4, 4, 1, 12), 1);
@@ -243,7 +243,7 @@ TEST_F(ChoiceTest, MarkerList) {
       .then([&] {
         EXPECT_EQ(t.text(7, 10, 1), " ");
         EXPECT_EQ(t.text(8, 10, 1), "*");
-        EXPECT_EQ(t.attr(8, 10), ctx.COR_TEL1);  // the window's colours stay
+        EXPECT_EQ(t.attr(8, 10), ctx.colours.COR_TEL1);  // the window's colours stay
       })
       .then(kEnter);
   EXPECT_EQ(ESC_ITEM(ctx, 4, 3, 1, 1, 2), 3);

@@ -88,7 +88,7 @@ Value prompt_value(Context& ctx, const MensOptions& o, int row, int col) {
   field.width = o.width;
   field.valid = [&]() -> runtime::form::Verdict { return o.valid ? o.valid(var) : NDA(var); };
   runtime::form::ReadOptions options;
-  options.colours = runtime::terminal::parse_colour_set(ctx.colour_set);
+  options.colours = runtime::terminal::parse_colour_set(ctx.colours.colour_set);
   const runtime::form::ReadResult r = runtime::form::read_field(ctx.console, std::move(field), options);
   if (r.exit == runtime::form::Exit::kEsc) {
     std::visit(
@@ -134,18 +134,18 @@ MessageWindow message_window(std::string_view given, int mode, WindowKind kind, 
 // Opens the message slot (or, for a progress note matching the kept window
 // still open, reuses it), writes the text and remembers the window.
 void show_message_window(Context& ctx, const MessageWindow& w, int mode, WindowKind kind, const MensOptions& o) {
-  const bool kept = mode == 3 && ctx.TAM_OLD == w.width && ctx.NL_OLD == w.lines && ctx.CONT_OLD == kind &&
-                    ctx.message_slot == o.slot && is_open(ctx, o.slot);
+  const bool kept = mode == 3 && ctx.windows.TAM_OLD == w.width && ctx.windows.NL_OLD == w.lines && ctx.windows.CONT_OLD == kind &&
+                    ctx.windows.message_slot == o.slot && is_open(ctx, o.slot);
   if (!kept) {
-    DEFINEJAN(ctx, o.slot, ctx.COR_TEL1, ctx.COR_TEL2, ctx.COR_TEL2, o.row, w.left, o.row + w.lines + 1,
+    DEFINEJAN(ctx, o.slot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL2, o.row, w.left, o.row + w.lines + 1,
               w.left + w.width, kind);
     ABREJAN(ctx, o.slot);
   }
   ESCRJAN(ctx, o.slot, covering(w.text, kind, w.width, w.lines));
-  ctx.TAM_OLD = w.width;
-  ctx.NL_OLD = w.lines;
-  ctx.CONT_OLD = kind;
-  ctx.message_slot = o.slot;
+  ctx.windows.TAM_OLD = w.width;
+  ctx.windows.NL_OLD = w.lines;
+  ctx.windows.CONT_OLD = kind;
+  ctx.windows.message_slot = o.slot;
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ std::string fit_name(std::string_view prefix, std::string_view name, std::string
 
 void close_message_window(Context& ctx) {
   FECHAJAN(ctx, kMessageSlot);
-  ctx.TAM_OLD = 0;
+  ctx.windows.TAM_OLD = 0;
 }
 
 void BEEP_ERRO(Context& ctx, int times) {

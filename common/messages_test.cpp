@@ -28,13 +28,13 @@ TEST_F(MensTest, ProgressNoteStandsRightAlignedInAFrame) {
   EXPECT_EQ(t.text(19, 65, 10), "┌────────┐");
   EXPECT_EQ(t.text(20, 65, 10), "│Aguarde │");
   EXPECT_EQ(t.text(21, 65, 10), "└────────┘");
-  EXPECT_EQ(t.attr(19, 65), ctx.COR_TEL2);
-  EXPECT_EQ(t.attr(20, 66), ctx.COR_TEL1);
-  EXPECT_EQ(t.attr(20, 73), ctx.COR_TEL1);  // the padding covers the area
+  EXPECT_EQ(t.attr(19, 65), ctx.colours.COR_TEL2);
+  EXPECT_EQ(t.attr(20, 66), ctx.colours.COR_TEL1);
+  EXPECT_EQ(t.attr(20, 73), ctx.colours.COR_TEL1);  // the padding covers the area
   EXPECT_TRUE(is_open(ctx, 10));
-  EXPECT_EQ(ctx.TAM_OLD, 9);
-  EXPECT_EQ(ctx.NL_OLD, 1);
-  EXPECT_EQ(ctx.CONT_OLD, WindowKind::kFramed);
+  EXPECT_EQ(ctx.windows.TAM_OLD, 9);
+  EXPECT_EQ(ctx.windows.NL_OLD, 1);
+  EXPECT_EQ(ctx.windows.CONT_OLD, WindowKind::kFramed);
 }
 
 TEST_F(MensTest, ProgressNoteOfTheSameSizeIsWrittenIntoTheOpenWindow) {
@@ -43,9 +43,9 @@ TEST_F(MensTest, ProgressNoteOfTheSameSizeIsWrittenIntoTheOpenWindow) {
   MENS(ctx, 13, "Lendo 1");
   MENS(ctx, 13, "Lendo 2");
   EXPECT_EQ(t.text(20, 66, 8), "Lendo 2 ");
-  ASSERT_EQ(ctx.saved_screens.size(), 1u);
+  ASSERT_EQ(ctx.windows.saved_screens.size(), 1u);
   FECHAJAN(ctx, 10);
-  EXPECT_EQ(ctx.TAM_OLD, 0);
+  EXPECT_EQ(ctx.windows.TAM_OLD, 0);
   EXPECT_TRUE(same_cells(t.screen(), before));
   // Closed: the same call opens it again (and closing restores again).
   MENS(ctx, 13, "Lendo 3");
@@ -61,7 +61,7 @@ TEST_F(MensTest, ALongerNoteReplacesTheOpenWindow) {
   MENS(ctx, 13, "Curto");
   MENS(ctx, 13, "Bem mais comprido");
   EXPECT_EQ(t.text(20, 55, 19), "│Bem mais comprido ");
-  EXPECT_EQ(ctx.saved_screens.size(), 1u);
+  EXPECT_EQ(ctx.windows.saved_screens.size(), 1u);
   FECHAJAN(ctx, 10);
   EXPECT_TRUE(same_cells(t.screen(), before));
 }
@@ -143,7 +143,7 @@ TEST_F(MensTest, LetterMessageIgnoresOtherKeysAndAcceptsLowerCase) {
   EXPECT_EQ(std::get<std::string>(v), "S");
   EXPECT_EQ(t.steps_left(), 0u);
   EXPECT_TRUE(same_cells(t.screen(), before));
-  EXPECT_EQ(ctx.TAM_OLD, 0);
+  EXPECT_EQ(ctx.windows.TAM_OLD, 0);
   // Without accepted letters the first key ends the wait.
   t.then(Key::plain(KeyCode::kF3));
   EXPECT_EQ(std::get<std::string>(MENS(ctx, 12, "Tecle algo")), "");
@@ -161,14 +161,14 @@ TEST_F(MensTest, StatusLineMode) {
   EXPECT_EQ(t.row(24), std::string(80, ' '));
   MENS(ctx, 0, std::string(85, 'x'), {.column = std::string("C")});
   EXPECT_EQ(t.row(24), std::string(80, 'x'));
-  EXPECT_TRUE(ctx.saved_screens.empty());
+  EXPECT_TRUE(ctx.windows.saved_screens.empty());
 }
 
 TEST_F(MensTest, EmptyTextOnlyClearsTheStatusLine) {
   t.screen().fill(24, 0, 24, 79, 'q', 7);
   MENS(ctx, 13, "");
   EXPECT_EQ(t.row(24), std::string(80, ' '));
-  EXPECT_TRUE(ctx.saved_screens.empty());
+  EXPECT_TRUE(ctx.windows.saved_screens.empty());
 }
 
 TEST_F(MensTest, PromptPlacesTheFieldAfterTheTextAndReturnsTheValue) {

@@ -1,6 +1,7 @@
 #pragma once
-// What the tests of this directory share: a Context over a headless back-end
-// and a fixed clock, keys fed one at a time, and screen comparisons.
+// What the tests share: a Context over a headless back-end, a fixed clock and
+// a table engine on the real files; a temporary folder removed afterwards;
+// keys fed one at a time; screen comparisons.
 //
 // Keys are fed only when a routine waits for one (the back-end's on_empty),
 // because several routines throw away type-ahead before they wait. A step may
@@ -8,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,6 +22,7 @@
 #include "runtime/base/clock.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/keys/key.h"
+#include "runtime/table/table.h"
 #include "runtime/terminal/console.h"
 #include "runtime/terminal/headless_backend.h"
 
@@ -87,10 +92,52 @@ class TestContext {
   runtime::FixedClock clock{runtime::Date::from_ymd(2009, 4, 30), 10 * 3600.0};
   runtime::terminal::HeadlessBackend backend{&clock};
   runtime::terminal::Console console{backend, clock};
-  Context ctx{console, clock};
+  runtime::table::Engine engine{runtime::table::posix_files(), clock};
+  Context ctx{console, clock, engine};
 
  private:
   std::deque<Step> steps_;
+};
+
+// A folder of its own under /tmp, with everything in it removed at the end.
+// The path has no trailing "/".
+class TempFolder {
+ public:
+  explicit TempFolder(const char* name = "zep") {
+    std::string templ = std::string("/tmp/") + name + "_XXXXXX";
+    if (::mkdtemp(templ.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << templ;
+    path_ = templ;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+  // A file or folder inside it.
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+// A context whose folders (definitions, working, temporary) are all one
+// temporary folder, terminal "00". The tables opened are closed before the
+// folder goes.
+class FolderContext : public TestContext {
+ public:
+  explicit FolderContext(const char* name = "zep") : folder(name) {
+    ctx.folders.ROTADEF = folder.path();
+    ctx.folders.ARQDEF = folder.path() + "/";
+    ctx.folders.LOCARQ = folder.path() + "/";
+    ctx.folders.LOCTRAB = folder.path() + "/";
+  }
+  ~FolderContext() {
+    if (runtime::Status s = engine.close_all(); !s) ADD_FAILURE() << s.message();
+  }
+
+  TempFolder folder;
 };
 
 // Every cell equal (character and attribute).

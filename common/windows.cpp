@@ -17,7 +17,7 @@ constexpr int kStatusRow = 24;
 constexpr int kUpOrLeft = 129;
 
 WindowSlot* slot_record(Context& ctx, int slot) {
-  for (WindowSlot& w : ctx.slots)
+  for (WindowSlot& w : ctx.windows.slots)
     if (w.number == slot) return &w;
   return nullptr;
 }
@@ -63,7 +63,7 @@ void restore_entry(Screen& s, const SavedScreen& e) {
 // Drops the slot's saved entry after putting its cells back; false when the
 // slot was not open.
 bool put_back(Context& ctx, int slot) {
-  auto& stack = ctx.saved_screens;
+  auto& stack = ctx.windows.saved_screens;
   auto it = std::find_if(stack.begin(), stack.end(), [slot](const SavedScreen& e) { return e.slot == slot; });
   if (it == stack.end()) return false;
   restore_entry(ctx.console.screen(), *it);
@@ -80,7 +80,7 @@ void save_cells(Context& ctx, int slot, int top, int left, int bottom, int right
   SavedScreen entry;
   entry.slot = slot;
   if (top <= bottom && left <= right) entry.region = ctx.console.screen().save(top, left, bottom, right);
-  ctx.saved_screens.push_back(std::move(entry));
+  ctx.windows.saved_screens.push_back(std::move(entry));
 }
 
 void write_status_line(Context& ctx, std::string_view text) {
@@ -186,13 +186,13 @@ void move_window(Context& ctx, int slot, int dr, int dc) {
 }  // namespace
 
 const WindowSlot* find_slot(const Context& ctx, int slot) {
-  for (const WindowSlot& w : ctx.slots)
+  for (const WindowSlot& w : ctx.windows.slots)
     if (w.number == slot) return &w;
   return nullptr;
 }
 
 bool is_open(const Context& ctx, int slot) {
-  return std::any_of(ctx.saved_screens.begin(), ctx.saved_screens.end(),
+  return std::any_of(ctx.windows.saved_screens.begin(), ctx.windows.saved_screens.end(),
                      [slot](const SavedScreen& e) { return e.slot == slot; });
 }
 
@@ -201,8 +201,8 @@ void DEFINEJAN(Context& ctx, int slot, int attr1, int attr2, int attr3, int top,
   if (slot <= 0) return;  // 0 is the status line and never stored
   WindowSlot* w = slot_record(ctx, slot);
   if (w == nullptr) {
-    ctx.slots.push_back(WindowSlot{});
-    w = &ctx.slots.back();
+    ctx.windows.slots.push_back(WindowSlot{});
+    w = &ctx.windows.slots.back();
   }
   w->number = slot;
   w->colour[0] = static_cast<Attr>(attr1);
@@ -268,7 +268,7 @@ void ESCRATR(Context& ctx, int slot, int row, int col, int attr, int length) {
 }
 
 void FECHAJAN(Context& ctx, int slot) {
-  if (put_back(ctx, slot) && slot == ctx.message_slot) ctx.TAM_OLD = 0;
+  if (put_back(ctx, slot) && slot == ctx.windows.message_slot) ctx.windows.TAM_OLD = 0;
 }
 
 void MOVEVER(Context& ctx, int slot, int direction) {

@@ -113,7 +113,7 @@ TEST_F(WindowsTest, ReopeningAnOpenSlotAndClosingOnceRestoresTheOriginalScreen) 
     ESCRJAN(ctx, 5, std::string(60, 'X'));
     ABREJAN(ctx, 5);
     ESCRJAN(ctx, 5, std::string(50, 'Y'));
-    EXPECT_EQ(ctx.saved_screens.size(), 1u);
+    EXPECT_EQ(ctx.windows.saved_screens.size(), 1u);
     FECHAJAN(ctx, 5);
     EXPECT_TRUE(same_cells(t.screen(), before));
     EXPECT_FALSE(is_open(ctx, 5));
@@ -193,7 +193,7 @@ TEST_F(WindowsTest, WriteAtPositionKeepsTheScreenColoursAndTheLastText) {
 }
 
 TEST_F(WindowsTest, StatusLine) {
-  ctx.COR_TEL1 = 112;  // the status line does not follow the colour settings
+  ctx.colours.COR_TEL1 = 112;  // the status line does not follow the colour settings
   t.screen().fill(24, 0, 24, 79, 'q', 7);
   ESCRJAN(ctx, 0, "     ");
   EXPECT_EQ(t.row(24), std::string(80, ' '));
@@ -259,19 +259,19 @@ TEST_F(WindowsTest, UndefinedSlotsAreIgnored) {
   FECHAJAN(ctx, 9);
   DEFINEJAN(ctx, 0, 30, 31, 63, 1, 1, 2, 2, WindowKind::kPlain);
   EXPECT_TRUE(same_cells(t.screen(), before));
-  EXPECT_TRUE(ctx.slots.empty());
-  EXPECT_TRUE(ctx.saved_screens.empty());
+  EXPECT_TRUE(ctx.windows.slots.empty());
+  EXPECT_TRUE(ctx.windows.saved_screens.empty());
 }
 
 TEST_F(WindowsTest, RedefiningKeepsOneRecordAndEmptiesTheLastText) {
   DEFINEJAN(ctx, 4, 30, 31, 63, 1, 1, 2, 9, WindowKind::kPlain);
   ESCRJAN(ctx, 4, "abc");
   REDEFJAN(ctx, 4, 48, 112, 7, 3, 3, 5, 9, WindowKind::kFramed);
-  ASSERT_EQ(ctx.slots.size(), 1u);
-  EXPECT_EQ(ctx.slots[0].last_text, "");
-  EXPECT_EQ(ctx.slots[0].colour[0], 48);
+  ASSERT_EQ(ctx.windows.slots.size(), 1u);
+  EXPECT_EQ(ctx.windows.slots[0].last_text, "");
+  EXPECT_EQ(ctx.windows.slots[0].colour[0], 48);
   REDFATR(ctx, 4, 2, 79);
-  EXPECT_EQ(ctx.slots[0].colour[1], 79);
+  EXPECT_EQ(ctx.windows.slots[0].colour[1], 79);
   DEFINEJAN(ctx, 10, 30, 31, 63, 1, 1, 2, 9, WindowKind::kPlain);
   REDFATR(ctx, 0, 3, 15);  // 0 stands for the message window
   EXPECT_EQ(find_slot(ctx, 10)->colour[2], 15);
@@ -279,7 +279,7 @@ TEST_F(WindowsTest, RedefiningKeepsOneRecordAndEmptiesTheLastText) {
 
 TEST_F(WindowsTest, StartSlots) {
   define_start_slots(ctx);
-  ASSERT_EQ(ctx.slots.size(), 10u);
+  ASSERT_EQ(ctx.windows.slots.size(), 10u);
   for (int n = 1; n <= 10; ++n) {
     const WindowSlot* w = find_slot(ctx, n);
     ASSERT_NE(w, nullptr);

@@ -52,7 +52,7 @@ enum class Opened { kOpen, kMissing, kBusy, kFailed };
 // folder holds one, and selects the area. The other index files of the
 // table are left alone.
 Opened open_qx_table(Context& ctx, const std::string& folder, const char* base) {
-  WorkArea& area = ctx.engine->area(kQxArea);
+  WorkArea& area = ctx.engine.area(kQxArea);
   (void)area.close();
   const std::optional<std::string> file = existing_file(folder + base + ".dbf");
   if (!file) return Opened::kMissing;
@@ -75,7 +75,7 @@ Opened open_qx_table(Context& ctx, const std::string& folder, const char* base) 
       return Opened::kFailed;
     }
   }
-  ctx.engine->select(kQxArea);
+  ctx.engine.select(kQxArea);
   return Opened::kOpen;
 }
 
@@ -159,7 +159,7 @@ bool open_for_writing(Context& ctx, const std::string& folder, const char* table
 
 // Locks the current row of area 8 (5 seconds); a row not obtained is noted.
 bool lock_row(Context& ctx, const char* table, std::vector<std::string>& notes) {
-  ctx.engine->select(kQxArea);
+  ctx.engine.select(kQxArea);
   if (REC_LOCK(ctx, 5)) return true;
   notes.push_back(cp860("O contribuinte está sendo usado no QX2009 (") + std::string(table) +
                   cp860("): os dados nao foram transferidos para o QX."));
@@ -170,7 +170,7 @@ bool lock_row(Context& ctx, const char* table, std::vector<std::string>& notes) 
 void write_register(Context& ctx, const compute::Declaration& decl, const QxTransfer& plan, Decimal& use_passed_on,
                     std::vector<std::string>& notes) {
   if (!open_for_writing(ctx, plan.folder, kRegister, notes)) return;
-  WorkArea& area = ctx.engine->area(kQxArea);
+  WorkArea& area = ctx.engine.area(kQxArea);
   if (!seek_cpf(area, decl.CPF)) {
     notes.push_back(cp860("O contribuinte não está mais em ") + std::string(kRegister) + cp860(" de ") + plan.folder +
                     cp860(": os dados nao foram transferidos para o QX."));
@@ -191,7 +191,7 @@ void write_register(Context& ctx, const compute::Declaration& decl, const QxTran
     if (s && field_of(area, "NOVO") != nullptr) s = area.put("NOVO", Value(std::string(losses ? "S" : "N")));
   }
   if (const FieldDesc* loczep = field_of(area, "LOCZEP"); s && loczep != nullptr) {
-    const std::string folder = BAR_FORA(trim(ctx.LOCARQ));
+    const std::string folder = BAR_FORA(trim(ctx.folders.LOCARQ));
     if (loczep->type == FieldType::kChar && folder.size() <= loczep->length)
       s = area.put("LOCZEP", Value(folder));
     else
@@ -213,7 +213,7 @@ void write_register(Context& ctx, const compute::Declaration& decl, const QxTran
 bool appending_keeps_index(Context& ctx, const std::string& folder, std::vector<std::string>& notes) {
   const std::optional<std::string> cdx = existing_file(folder + kMain + ".cdx");
   if (!cdx) return true;
-  runtime::Result<std::vector<std::string>> tags = ctx.engine->index_tags(os_path(*cdx));
+  runtime::Result<std::vector<std::string>> tags = ctx.engine.index_tags(os_path(*cdx));
   if (tags && std::all_of(tags->begin(), tags->end(), [](const std::string& t) { return t == kMain; })) return true;
   if (!tags) note_failure(ctx, tags.status());
   notes.push_back(cp860("O índice ") + std::string(kMain) +
@@ -226,7 +226,7 @@ bool appending_keeps_index(Context& ctx, const std::string& folder, std::vector<
 void write_main(Context& ctx, const compute::Declaration& decl, const QxTransfer& plan,
                 std::vector<std::string>& notes) {
   if (!open_for_writing(ctx, plan.folder, kMain, notes)) return;
-  WorkArea& area = ctx.engine->area(kQxArea);
+  WorkArea& area = ctx.engine.area(kQxArea);
   const compute::TransferFigures t = compute::transfer_figures(decl.reg);
   const std::pair<const char*, Decimal> figures[] = {
       {"PREJRUR", t.PREJRUR}, {"I3_11", t.I3_11}, {"I13_06", t.I13_06}, {"EMPRUR", t.EMPRUR}, {"AMORUR", t.AMORUR}};
@@ -243,7 +243,7 @@ void write_main(Context& ctx, const compute::Declaration& decl, const QxTransfer
     if (!lock_row(ctx, kMain, notes)) return;
   } else {
     if (!appending_keeps_index(ctx, plan.folder, notes)) return;
-    ctx.engine->select(kQxArea);
+    ctx.engine.select(kQxArea);
     if (!ADD_REC(ctx, 5)) {
       notes.push_back(busy_note(kMain));
       return;
@@ -265,7 +265,7 @@ void write_main(Context& ctx, const compute::Declaration& decl, const QxTransfer
 QxSearch find_taxpayer_in_qx(Context& ctx, std::string& folder) {
   CallFrame frame(ctx, "ACHA_QX", __LINE__, __FILE__);
   constexpr int kList = number(Table::kDiret);
-  WorkArea& list = ctx.engine->area(kList);
+  WorkArea& list = ctx.engine.area(kList);
   if (!list.used())
     if (const StoreStatus s = open_folder_list(ctx, Table::kDiret, false); !s) tell_user(ctx, s);
   for (runtime::Status s = list.used() ? list.go_top() : runtime::Status::not_found("");
@@ -273,22 +273,22 @@ QxSearch find_taxpayer_in_qx(Context& ctx, std::string& folder) {
     const std::string dir = trim(field_text(list, "DIRETOR"));
     if (dir.empty()) continue;
     const std::string with_bar = BAR_DIR(dir);
-    ctx.DIRDOIR = with_bar.size() <= kDirdoirWidth ? with_bar : std::string();
+    ctx.declaration.DIRDOIR = with_bar.size() <= kDirdoirWidth ? with_bar : std::string();
     if (!VERDIR(dir)) continue;
     const std::uint32_t row = list.recno();
     const Opened opened = open_qx_table(ctx, with_bar, kRegister);
     (void)list.go_to(row);
     if (opened == Opened::kBusy) return QxSearch::kBusy;
     if (opened != Opened::kOpen) continue;
-    if (seek_cpf(ctx.engine->area(kQxArea), ctx.CPF)) {
+    if (seek_cpf(ctx.engine.area(kQxArea), ctx.declaration.CPF)) {
       folder = with_bar;
-      ctx.engine->select(kQxArea);
+      ctx.engine.select(kQxArea);
       return QxSearch::kFound;
     }
-    (void)ctx.engine->area(kQxArea).close();
+    (void)ctx.engine.area(kQxArea).close();
   }
   AVISOSN(ctx,
-          cp860("Atenção! O contribuinte ") + runtime::picture::format(Value(ctx.CPF), "@R 999.999.999-99") +
+          cp860("Atenção! O contribuinte ") + runtime::picture::format(Value(ctx.declaration.CPF), "@R 999.999.999-99") +
               cp860(" não foi localizado nos diretórios.  ") +
               "Alguns dados do ZEP necessitam ser transferidos para o QX2009. Selecione" +
               cp860("a opção 'diretórios do QX2009' acima e informe os diretórios do QX2009  "),
@@ -304,16 +304,16 @@ bool ACHA_QX(Context& ctx) {
 
 QxTransfer prepare_qx_transfer(Context& ctx, compute::Declaration& decl) {
   QxTransfer plan;
-  const int selected = ctx.engine->selected();
-  ctx.CPF = decl.CPF;
+  const int selected = ctx.engine.selected();
+  ctx.declaration.CPF = decl.CPF;
   plan.search = find_taxpayer_in_qx(ctx, plan.folder);
   // The folder found, or the last one tried.
-  decl.reg.DIRDOIR = ctx.DIRDOIR;
-  WorkArea& area = ctx.engine->area(kQxArea);
+  decl.reg.DIRDOIR = ctx.declaration.DIRDOIR;
+  WorkArea& area = ctx.engine.area(kQxArea);
   if (plan.search == QxSearch::kFound) plan.simplified = trim(field_text(area, "USAPADRAO")) == "S";
   // Nothing of the other program's stays open while the user reads.
   (void)area.close();
-  ctx.engine->select(selected);
+  ctx.engine.select(selected);
   if (plan.search != QxSearch::kFound) return plan;
   const std::string opta_before = decl.OPTA_ANT;
   const Decimal losses_before = decl.I4_04;
@@ -342,7 +342,7 @@ QxOutcome transfer_to_qx(Context& ctx, const compute::Declaration& decl, const Q
                          Decimal& use_passed_on) {
   CallFrame frame(ctx, "ACHA_QX", __LINE__, __FILE__);
   QxOutcome out;
-  const int selected = ctx.engine->selected();
+  const int selected = ctx.engine.selected();
   switch (plan.search) {
     case QxSearch::kNotFound:  // ACHA_QX has said so
       out.not_transferred.push_back(cp860(kNotTransferred));
@@ -353,10 +353,10 @@ QxOutcome transfer_to_qx(Context& ctx, const compute::Declaration& decl, const Q
     case QxSearch::kFound:
       write_register(ctx, decl, plan, use_passed_on, out.not_transferred);
       write_main(ctx, decl, plan, out.not_transferred);
-      (void)ctx.engine->area(kQxArea).close();
+      (void)ctx.engine.area(kQxArea).close();
       break;
   }
-  ctx.engine->select(selected);
+  ctx.engine.select(selected);
   out.transferred = out.not_transferred.empty();
   if (!out.transferred) ALERT(ctx, out.not_transferred);
   return out;

@@ -14,6 +14,7 @@
 #include "common/test_context.h"
 #include "common/utilities.h"
 #include "entry/compute/computation.h"
+#include "runtime/base/test_fixtures.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
 #include "store/access.h"
@@ -42,10 +43,7 @@ constexpr const char* kWithoutResults = "00006335268";  // QXA, no IMP0109 row
 constexpr const char* kDeleted = "00039595030";       // QXA, its register row is deleted
 constexpr const char* kNowhere = "99999999999";
 
-std::string fixtures() {
-  const char* f = getenv("ZEP_FIXTURES");
-  return f != nullptr ? f : "../shared/fixtures";
-}
+std::string fixtures() { return fs::path(runtime::test_support::fixture_folder("qx")).parent_path(); }
 
 std::string run(const std::string& command) {
   std::string out;
@@ -95,6 +93,7 @@ struct Dump {
 class QxTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_FALSE(runtime::test_support::fixture_folder("qx").empty()) << runtime::test_support::kFixturesMissing;
     char tmpl[] = "/tmp/qxlinkXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root_ = tmpl;
@@ -105,13 +104,12 @@ class QxTest : public ::testing::Test {
       for (const auto& e : fs::directory_iterator(root_ + "/" + folder))
         fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
     }
-    ctx.engine = &engine;
-    ctx.NUSU = "07";
-    ctx.ROTADEF = root_ + "/Defs";
-    ctx.ARQDEF = root_ + "/Defs/";
-    ctx.ROTATIVID = root_ + "/Work";
-    ctx.LOCARQ = root_ + "/Work/";
-    ctx.LOCTRAB = root_ + "/Work/";
+    ctx.folders.NUSU = "07";
+    ctx.folders.ROTADEF = root_ + "/Defs";
+    ctx.folders.ARQDEF = root_ + "/Defs/";
+    ctx.folders.ROTATIVID = root_ + "/Work";
+    ctx.folders.LOCARQ = root_ + "/Work/";
+    ctx.folders.LOCTRAB = root_ + "/Work/";
   }
   void TearDown() override {
     (void)engine.close_all();
@@ -127,7 +125,7 @@ class QxTest : public ::testing::Test {
     ASSERT_TRUE(open_folder_list(ctx, Table::kDiret, false));
     WorkArea& area = engine.area(number(Table::kDiret));
     engine.select(area.number());
-    if (folders.empty()) folders.push_back(ctx.ROTADEF);
+    if (folders.empty()) folders.push_back(ctx.folders.ROTADEF);
     ASSERT_TRUE(area.go_top());
     ASSERT_TRUE(REC_LOCK(ctx, 5));
     ASSERT_TRUE(area.put("DIRETOR", Value(folders[0])));
@@ -169,7 +167,7 @@ class QxTest : public ::testing::Test {
 
   TestContext t;
   Context& ctx = t.ctx;
-  runtime::table::Engine engine{runtime::table::posix_files(), t.clock};
+  runtime::table::Engine& engine = t.engine;
   std::string root_;
   const std::string xb_ = fixtures() + "/../tools/xbase/xb";
 };
@@ -316,15 +314,15 @@ TEST_F(QxTest, TaxpayerNotFoundTouchesNothingOutsideTheWorkingFolder) {
 TEST_F(QxTest, FoundInTheFirstListedFolderThatHoldsTheTaxpayer) {
   list({qx("Gone"), qx("QXB"), qx("QXA")});
   std::string folder;
-  ctx.CPF = kSimplified;  // QXA only
+  ctx.declaration.CPF = kSimplified;  // QXA only
   EXPECT_EQ(find_taxpayer_in_qx(ctx, folder), QxSearch::kFound);
   EXPECT_EQ(folder, qx("QXA") + "/");
-  EXPECT_EQ(ctx.DIRDOIR, qx("QXA") + "/");
+  EXPECT_EQ(ctx.declaration.DIRDOIR, qx("QXA") + "/");
   EXPECT_EQ(engine.selected(), kQxArea);
   EXPECT_EQ(field_text(engine.area(kQxArea), "CPF"), kSimplified);
-  ctx.CPF = kInBoth;
+  ctx.declaration.CPF = kInBoth;
   EXPECT_TRUE(ACHA_QX(ctx));
-  EXPECT_EQ(ctx.DIRDOIR, qx("QXB") + "/");
+  EXPECT_EQ(ctx.declaration.DIRDOIR, qx("QXB") + "/");
 }
 
 // The simplified declaration: the question comes with no lock held; "Sim"
@@ -401,7 +399,7 @@ TEST_F(QxTest, ValuesThatDoNotFitAreNotWritten) {
   list({qx("QXA")});
   const std::string main_before = bytes_of(qx("QXA") + "/IMP0109.dbf");
   const std::string long_folder = root_ + "/" + std::string(70, 'w');
-  ctx.LOCARQ = long_folder + "/";
+  ctx.folders.LOCARQ = long_folder + "/";
   compute::Declaration d = declaration(kInBoth);
   d.TEM_USO = D("50");
   d.reg.DIVAD_BR = D("99999999999");  // EMPRUR is N 13,2

@@ -31,13 +31,13 @@ constexpr std::size_t kDirdoirWidth = 40;  // ZEP909's DIRDOIR holds the folder 
 
 // The list's work area, opened when it is not.
 WorkArea* folder_list(Context& ctx, Table table) {
-  WorkArea& area = ctx.engine->area(number(table));
+  WorkArea& area = ctx.engine.area(number(table));
   if (!area.used())
     if (const StoreStatus s = open_folder_list(ctx, table, false); !s) {
       tell_user(ctx, s);
       return nullptr;
     }
-  ctx.engine->select(area.number());
+  ctx.engine.select(area.number());
   return &area;
 }
 
@@ -56,10 +56,10 @@ bool write_row(Context& ctx, WorkArea& list, std::initializer_list<std::pair<con
 
 // ROTATIVID into the terminal's CONFIG row, under its record lock.
 void store_working_folder(Context& ctx) {
-  WorkArea& config = ctx.engine->area(number(Table::kConfig));
+  WorkArea& config = ctx.engine.area(number(Table::kConfig));
   if (!config.used() && !ABERTURA(ctx, Table::kConfig)) return;
-  ctx.engine->select(config.number());
-  runtime::Result<bool> found = config.seek(Value(ctx.NUSU));
+  ctx.engine.select(config.number());
+  runtime::Result<bool> found = config.seek(Value(ctx.folders.NUSU));
   if (!found || !*found) return;
   store_row(ctx, working_folder_binding(), cp860("A pasta de trabalho do terminal não foi gravada."));
 }
@@ -68,12 +68,12 @@ void store_working_folder(Context& ctx) {
 // in `mode`, the window closed.
 void run_list(Context& ctx, WorkArea& list, int mode, int bottom, int right, std::initializer_list<const char*> heading,
               ListServices& services) {
-  const int colour = runtime::terminal::parse_colour(ctx.COR_1_CLI).value_or(7);
+  const int colour = runtime::terminal::parse_colour(ctx.colours.COR_1_CLI).value_or(7);
   DEFINEJAN(ctx, kWindowSlot, colour, colour, colour, 7, 18, bottom, right, WindowKind::kFramedEdge);
   ABREJAN(ctx, kWindowSlot);
   int row = 2;
   for (const char* line : heading) ESCRLCOL(ctx, kWindowSlot, row++, 2, cp860(line));
-  ctx.engine->select(list.number());
+  ctx.engine.select(list.number());
   (void)list.go_top();
   (void)EDITA(ctx, mode, services);
   FECHAJAN(ctx, kWindowSlot);
@@ -87,17 +87,17 @@ bool MUDADIR(Context& ctx, const std::string& folder) {
   if (!VERDIR(dir) && !CRI_NDIR(ctx, dir, " ZEP2009")) return false;
   // The register's layout lives in the working folder: open it as if this
   // folder were that one.
-  const std::string working = ctx.LOCARQ;
-  ctx.LOCARQ = BAR_DIR(dir);
+  const std::string working = ctx.folders.LOCARQ;
+  ctx.folders.LOCARQ = BAR_DIR(dir);
   const bool opened = ABERTURA(ctx, Table::kZep909);
-  ctx.LOCARQ = working;
+  ctx.folders.LOCARQ = working;
   if (!opened) return false;
-  WorkArea& reg = ctx.engine->area(kRegister);
-  ctx.engine->select(kRegister);
+  WorkArea& reg = ctx.engine.area(kRegister);
+  ctx.engine.select(kRegister);
   (void)reg.set_order(1);
-  runtime::Result<bool> found = reg.seek(Value(ctx.CPF));
+  runtime::Result<bool> found = reg.seek(Value(ctx.declaration.CPF));
   if (found && *found)
-    ctx.NOMECONTR = field_text(reg, "NOMECONTR");
+    ctx.declaration.NOMECONTR = field_text(reg, "NOMECONTR");
   else
     (void)reg.go_top();
   (void)reg.set_order(2);
@@ -124,49 +124,49 @@ bool TROCASIM(Context& ctx, int mode) {
     std::string folder = trim(field_text(list, "DIRETOR"));
     if (folder.empty()) folder = definitions_folder_text(ctx);
     if (!write_row(ctx, list, {{"SELEC", "S"}, {"DIRETOR", folder}})) return false;
-    ctx.ROTATIVID = folder;
-    ctx.ROTA = folder;
-    ctx.LOCARQ = BAR_DIR(folder);
+    ctx.folders.ROTATIVID = folder;
+    ctx.folders.ROTA = folder;
+    ctx.folders.LOCARQ = BAR_DIR(folder);
     CORRECAO(ctx);
   } else if (chosen != 0) {
     (void)list.go_to(chosen);
   }
-  ctx.LOCARQ = BAR_DIR(trim(ctx.ROTATIVID));
-  MUDADIR(ctx, ctx.LOCARQ);
+  ctx.folders.LOCARQ = BAR_DIR(trim(ctx.folders.ROTATIVID));
+  MUDADIR(ctx, ctx.folders.LOCARQ);
   store_working_folder(ctx);
-  ctx.engine->select(kList);
+  ctx.engine.select(kList);
   return true;
 }
 
 bool BUSCA_OUTRO(Context& ctx, const std::string& cpf) {
   CallFrame frame(ctx, "BUSCA_OUTRO", __LINE__, __FILE__);
-  const std::string working = ctx.LOCARQ;
+  const std::string working = ctx.folders.LOCARQ;
   if (WorkArea* list = folder_list(ctx, Table::kDirar)) {
     for (runtime::Status s = list->go_top(); s && !list->eof(); s = list->skip(1)) {
       const std::string folder = trim(field_text(*list, "DIRETOR"));
       if (folder.empty() || BAR_DIR(folder) == working || !existing_file(BAR_DIR(folder) + "ZEP909.dbf")) continue;
       const std::uint32_t row = list->recno();
       const bool opened = MUDADIR(ctx, folder);
-      ctx.engine->select(kList);
+      ctx.engine.select(kList);
       (void)list->go_to(row);
       if (!opened) continue;
-      WorkArea& reg = ctx.engine->area(kRegister);
+      WorkArea& reg = ctx.engine.area(kRegister);
       (void)reg.set_order(1);
       runtime::Result<bool> found = reg.seek(Value(cpf));
       if (!found || !*found) continue;
-      ctx.NOMECONTR = field_text(reg, "NOMECONTR");
-      ctx.CPF = cpf;
+      ctx.declaration.NOMECONTR = field_text(reg, "NOMECONTR");
+      ctx.declaration.CPF = cpf;
       if (!TROCASIM(ctx, 1)) break;
       (void)reg.set_order(1);
       (void)reg.seek(Value(cpf));
-      ctx.engine->select(kRegister);
+      ctx.engine.select(kRegister);
       return true;
     }
   }
   MUDADIR(ctx, working);
-  ctx.NOMECONTR = std::string(47, ' ');
-  (void)ctx.engine->area(kRegister).set_order(1);
-  ctx.engine->select(kRegister);
+  ctx.declaration.NOMECONTR = std::string(47, ' ');
+  (void)ctx.engine.area(kRegister).set_order(1);
+  ctx.engine.select(kRegister);
   return false;
 }
 
@@ -206,5 +206,9 @@ void edit_qx_folders(Context& ctx) {
             "os  dados  calculados  e  que  devem ser", "transportados para a declaracão         "},
            services);
 }
+
+void working_folders_command(Context& ctx, CommandCall&) { MOS_DIR(ctx); }
+
+void qx_folders_command(Context& ctx, CommandCall&) { edit_qx_folders(ctx); }
 
 }  // namespace zep

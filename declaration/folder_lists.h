@@ -22,6 +22,8 @@
 
 namespace zep {
 
+struct CommandCall;  // shell/commands.h
+
 // Main menu " Diretorios &ZEP2009 " and F7 at the CPF prompt: the editor of
 // the working-folder list in a framed window (rows 7 to 23, columns 18 to
 // 65). "S" in "SEL." makes the row's folder the working folder (TROCASIM);
@@ -33,6 +35,10 @@ void MOS_DIR(Context& ctx);
 // folder list (rows 7 to 24, columns 18 to 59). A folder must be an absolute
 // path of at most 39 characters; an empty cell is left to be skipped.
 void edit_qx_folders(Context& ctx);
+
+// The main menu's commands 13 and 14: MOS_DIR and edit_qx_folders.
+void working_folders_command(Context& ctx, CommandCall& call);
+void qx_folders_command(Context& ctx, CommandCall& call);
 
 // Makes the current row of the working-folder list the marked one ("N" on
 // every other row marked "S", each under its record lock). Mode 1 also makes

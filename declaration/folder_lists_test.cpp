@@ -39,13 +39,12 @@ class FolderListTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root_ = tmpl;
     for (const char* f : {"Defs", "Work", "Other", "Bare"}) fs::create_directories(root_ + "/" + f);
-    ctx.engine = &engine;
-    ctx.NUSU = "07";
-    ctx.ROTADEF = root_ + "/Defs";
-    ctx.ARQDEF = root_ + "/Defs/";
-    ctx.ROTATIVID = root_ + "/Work";
-    ctx.LOCARQ = root_ + "/Work/";
-    ctx.LOCTRAB = root_ + "/Work/";
+    ctx.folders.NUSU = "07";
+    ctx.folders.ROTADEF = root_ + "/Defs";
+    ctx.folders.ARQDEF = root_ + "/Defs/";
+    ctx.folders.ROTATIVID = root_ + "/Work";
+    ctx.folders.LOCARQ = root_ + "/Work/";
+    ctx.folders.LOCTRAB = root_ + "/Work/";
     ASSERT_TRUE(ABERTURA(ctx, Table::kConfig));
     engine.select(number(Table::kConfig));
     ASSERT_TRUE(append_default_row(ctx, layout_of(Table::kConfig), row_context(ctx)));
@@ -92,10 +91,10 @@ class FolderListTest : public ::testing::Test {
   }
   // A register in `folder` holding this taxpayer.
   void taxpayer(const std::string& folder, const std::string& cpf, const std::string& name) {
-    const std::string working = ctx.LOCARQ;
-    ctx.LOCARQ = folder + "/";
+    const std::string working = ctx.folders.LOCARQ;
+    ctx.folders.LOCARQ = folder + "/";
     ASSERT_TRUE(ABERTURA(ctx, Table::kZep909));
-    ctx.LOCARQ = working;
+    ctx.folders.LOCARQ = working;
     engine.select(number(Table::kZep909));
     ASSERT_TRUE(ADD_REC(ctx, 5));
     WorkArea& reg = engine.area(number(Table::kZep909));
@@ -107,7 +106,7 @@ class FolderListTest : public ::testing::Test {
 
   TestContext t;
   Context& ctx = t.ctx;
-  runtime::table::Engine engine{runtime::table::posix_files(), t.clock};
+  runtime::table::Engine& engine = t.engine;
   std::string root_;
 };
 
@@ -129,8 +128,8 @@ TEST_F(FolderListTest, MarkingAnotherRowMakesItTheWorkingFolder) {
   EXPECT_TRUE(heading);
   EXPECT_EQ(shown, "N   S   │");  // the list shows the new marks; the frame stays whole
   EXPECT_EQ(marks(), (std::vector<std::string>{"N:" + at("Work"), "S:" + at("Other")}));
-  EXPECT_EQ(ctx.ROTATIVID, at("Other"));
-  EXPECT_EQ(ctx.LOCARQ, at("Other") + "/");
+  EXPECT_EQ(ctx.folders.ROTATIVID, at("Other"));
+  EXPECT_EQ(ctx.folders.LOCARQ, at("Other") + "/");
   EXPECT_EQ(stored_working_folder(), at("Other"));
   WorkArea& reg = engine.area(number(Table::kZep909));
   ASSERT_TRUE(reg.used());
@@ -161,7 +160,7 @@ TEST_F(FolderListTest, SelectionCellRefusesOtherLetters) {
     EXPECT_TRUE(told);
     EXPECT_TRUE(still_open);
     EXPECT_EQ(marks(), (std::vector<std::string>{"S:" + at("Work"), "N:" + at("Other")}));
-    EXPECT_EQ(ctx.ROTATIVID, at("Work"));
+    EXPECT_EQ(ctx.folders.ROTATIVID, at("Work"));
     EXPECT_EQ(t.steps_left(), 0u);
   }
 }
@@ -209,7 +208,7 @@ TEST_F(FolderListTest, TaxpayerOfAnotherFolderSwitchesThere) {
   list({{"S", at("Work")}, {"N", at("Bare")}, {"N", at("Other")}});
   taxpayer(at("Work"), "11111111111", "NA PASTA ATUAL");
   taxpayer(at("Other"), "22222222222", "EM OUTRA PASTA");
-  ASSERT_TRUE(MUDADIR(ctx, ctx.LOCARQ));
+  ASSERT_TRUE(MUDADIR(ctx, ctx.folders.LOCARQ));
   struct Case {
     const char* cpf;
     bool found;
@@ -222,16 +221,16 @@ TEST_F(FolderListTest, TaxpayerOfAnotherFolderSwitchesThere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cpf);
     EXPECT_EQ(BUSCA_OUTRO(ctx, c.cpf), c.found);
-    EXPECT_EQ(ctx.LOCARQ, at(c.folder) + "/");
+    EXPECT_EQ(ctx.folders.LOCARQ, at(c.folder) + "/");
     WorkArea& reg = engine.area(number(Table::kZep909));
     EXPECT_EQ(fs::path(reg.path()).parent_path(), fs::path(at(c.folder)));
     EXPECT_EQ(reg.order(), 1);
     if (c.found) {
-      EXPECT_EQ(trim(ctx.NOMECONTR), "EM OUTRA PASTA");
+      EXPECT_EQ(trim(ctx.declaration.NOMECONTR), "EM OUTRA PASTA");
       EXPECT_EQ(field_text(reg, "CPF"), c.cpf);
       EXPECT_EQ(stored_working_folder(), at(c.folder));
     } else {
-      EXPECT_EQ(ctx.NOMECONTR, std::string(47, ' '));
+      EXPECT_EQ(ctx.declaration.NOMECONTR, std::string(47, ' '));
     }
   }
   EXPECT_FALSE(fs::exists(at("Bare") + "/ZEP909.dbf"));

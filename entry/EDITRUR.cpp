@@ -7,6 +7,7 @@
 #include "common/messages.h"
 #include "common/utilities.h"
 #include "common/windows.h"
+#include "entry/list_run.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/picture/picture.h"
 #include "runtime/table/net.h"
@@ -29,35 +30,10 @@ using runtime::table::WorkArea;
 
 namespace {
 
-constexpr int kCashArea = 15;
-constexpr int kCashLinesArea = 23;
-// A wait for a shared table that only Esc ends.
-constexpr double kUntilEsc = 1e9;
-constexpr const char* kAmount = "@E 999,999,999.99";
-
-struct Setup {
-  std::vector<Column> columns;
-  int top = 0, left = 0, bottom = 0, right = 0;
-  int enter_last = 0;  // 0-based; -1: Enter stays in its column
-  int slot = 0;        // framed window slot; 0: inside the page
-  const char* footer = "";  // UTF-8; "" keeps the footer line as it is
-  std::uint8_t head_join = 0xC2;
-  bool footing = false;
-};
-
-Date date_of(WorkArea& area, std::string_view field) {
-  auto v = area.get(field);
-  return v && runtime::is_date(*v) ? std::get<Date>(*v) : Date();
-}
-
-std::string cash_heading(char type) {
-  return cp860(type == 'C' ? "Descrição do Rendimento" : "Descrição da Despesa ou Custeio");
-}
-
 // The description of the status code of the current register row.
 std::function<Value(WorkArea&)> status_description(Context& ctx) {
   return [&ctx](WorkArea& area) -> Value {
-    WorkArea& status = ctx.engine->area(44);
+    WorkArea& status = ctx.engine.area(44);
     if (!status.used()) return std::string();
     auto found = status.seek(Value(field_number(area, "ESTATUS")));
     if (!found || !*found) return std::string();
@@ -65,14 +41,14 @@ std::function<Value(WorkArea&)> status_description(Context& ctx) {
   };
 }
 
-Setup setup_for(Context& ctx, int mode, const ListServices& sv, char cash_type) {
-  Setup s;
+ListSetup setup_for(Context& ctx, int mode, const ListServices& sv, char cash_type) {
+  ListSetup s;
   auto col = [](const char* heading, const char* field, const char* picture) {
     return Column{.heading = cp860(heading), .field = field, .picture = picture};
   };
   switch (mode) {
     case 1:
-      s = {sv.columns, 8, 0, ctx.CTIPOATV == "X" ? 20 : 23, 78, ctx.CTIPOATV == "X" ? 12 : 6};
+      s = {sv.columns, 8, 0, ctx.declaration.CTIPOATV == "X" ? 20 : 23, 78, ctx.declaration.CTIPOATV == "X" ? 12 : 6};
       s.footing = true;
       break;
     case 2:
@@ -97,7 +73,8 @@ Setup setup_for(Context& ctx, int mode, const ListServices& sv, char cash_type) 
       s = {{col("Cod", "COD", "@z 99"), col("Descrição", "DESCRICAO", "@s13")}, 7, 56, 20, 76, 1, 3};
       break;
     case 14:
-      // Folders are absolute paths and keep their case.
+      // Folder paths keep their case: on this system "/dados" and "/DADOS"
+      // are two folders.
       s = {{col("SEL.", "SELEC", "@!"), col("Drive e diretório", "DIRETOR", "")}, 11, 18, 21, 65, -1};
       break;
     case 15:
@@ -151,55 +128,9 @@ void footer(Context& ctx, const char* utf8) {
   o.column = std::string("C");
   MENS(ctx, 0, cp860(utf8), o);
 }
+}  // namespace
 
-// One run of a list: the browse, its window, its keys and the cash book's
-// state while it is open.
-class ListRun {
- public:
-  ListRun(Context& ctx, ListServices& sv, int mode, const EditaOptions& eo)
-      : ctx_(ctx), sv_(sv), mode_(mode), type_(eo.cash_type == 'D' ? 'D' : 'C'), from_assets_(eo.from_assets),
-        area_(ctx.engine->current()) {}
-
-  ListResult run(bool display_only);
-
- private:
-  runtime::browse::Options browse_options(const Setup& s);
-  void bind_common(Browse& b);
-  void bind_cash_book(Browse& b);
-  bool create(WorkArea& area, bool numbered = true);
-  bool lock(WorkArea& area, bool deleting);
-  void failed(const runtime::Status& s);
-  Step calculator(Browse& b);
-  void cash_changed(bool refill);
-  void cash_filter();
-  Step reorder(Browse& b, bool add);
-  Step subtotal(Browse& b, bool end);
-  bool store_line(WorkArea& entry);
-  Step insert_line(Browse& b);
-  Step cash_lines(Browse& b);
-  std::optional<Verdict> check(const std::string& field, Value& v);
-
-  Context& ctx_;
-  ListServices& sv_;
-  int mode_;
-  char type_;
-  bool from_assets_;
-  WorkArea& area_;
-  ListResult result_;
-  // Cash book: the subtotal marks (record and description) and the type to
-  // show next after a transfer.
-  struct Mark {
-    std::uint32_t recno = 0;
-    std::string descr;
-  };
-  Mark start_, end_;
-  std::optional<char> switch_to_;
-  std::uint32_t transferred_entry_ = 0;
-  bool touched_ = false;  // a record of the list's table was written
-  Browse* browse_ = nullptr;  // the browse running now
-};
-
-runtime::browse::Options ListRun::browse_options(const Setup& s) {
+runtime::browse::Options ListRun::browse_options(const ListSetup& s) {
   runtime::browse::Options o;
   o.top = s.top;
   o.left = s.left;
@@ -207,9 +138,9 @@ runtime::browse::Options ListRun::browse_options(const Setup& s) {
   o.right = s.right;
   o.head_join = s.head_join;
   o.footing = s.footing;
-  o.colour = colour(ctx_.COR_1_CLI);
-  o.cursor_colour = ctx_.COR_GET == ctx_.COR_1_CLI ? colour(ctx_.COR_2_CLI) : colour(ctx_.COR_GET);
-  o.edit_colour = colour(ctx_.COR_GET);
+  o.colour = colour(ctx_.colours.COR_1_CLI);
+  o.cursor_colour = ctx_.colours.COR_GET == ctx_.colours.COR_1_CLI ? colour(ctx_.colours.COR_2_CLI) : colour(ctx_.colours.COR_GET);
+  o.edit_colour = colour(ctx_.colours.COR_GET);
   o.enter_last = s.enter_last;
   o.append_row = mode_ < 18;
   o.deletable = mode_ < 19;
@@ -230,14 +161,19 @@ runtime::browse::Options ListRun::browse_options(const Setup& s) {
     if (mode_ == 5) cash_changed(false);
   };
   o.clipboard = sv_.clipboard;
+  if (*s.footer) o.footer = [this, text = s.footer] { footer(ctx_, text); };
+  if (mode_ == 33)
+    o.footer = [this] {
+      MENS(ctx_, 0, cp860("Selecione a impressora com [S] - Verique a sequencia no manual de sua impressora"));
+    };
   return o;
 }
 
 bool ListRun::lock(WorkArea& area, bool deleting) {
   StatusLineWaitUi ui(ctx_);
-  ctx_.engine->select(area.number());
+  ctx_.engine.select(area.number());
   // A deletion tries once; a cash-book entry waits a second, others five.
-  return runtime::table::REC_LOCK(*ctx_.engine, ui, deleting ? 0 : mode_ == 5 ? 1 : 5);
+  return runtime::table::REC_LOCK(ctx_.engine, ui, deleting ? 0 : mode_ == 5 ? 1 : 5);
 }
 
 void ListRun::failed(const runtime::Status& s) {
@@ -254,7 +190,7 @@ void ListRun::failed(const runtime::Status& s) {
 // numbered false leaves the line number to the caller (Ins).
 bool ListRun::create(WorkArea& area, bool numbered) {
   StatusLineWaitUi ui(ctx_);
-  ctx_.engine->select(area.number());
+  ctx_.engine.select(area.number());
   const char* line_field = !numbered ? nullptr : mode_ == 2 ? "I8_0" : mode_ == 3 ? "I9_0" : nullptr;
   double line = 0;
   if (line_field) {
@@ -268,12 +204,12 @@ bool ListRun::create(WorkArea& area, bool numbered) {
   }
   // The tables of repetitive lines are shared: wait for them until Esc.
   const double wait = mode_ == 16 || mode_ == 17 ? kUntilEsc : 5;
-  if (!runtime::table::ADD_REC(*ctx_.engine, ui, wait)) return false;
+  if (!runtime::table::ADD_REC(ctx_.engine, ui, wait)) return false;
   touched_ = true;
   runtime::Status s;
   if (mode_ < 10) {
-    s = area.put("CPF", Value(ctx_.CPF));
-    if (s) s = area.put("ATV_EXTER", Value(ctx_.CTIPOATV));
+    s = area.put("CPF", Value(ctx_.declaration.CPF));
+    if (s) s = area.put("ATV_EXTER", Value(ctx_.declaration.CTIPOATV));
   }
   if (s && line_field) s = area.put(line_field, Value(line));
   if (s && (mode_ == 5 || mode_ == 17)) s = area.put("TIPOCR", Value(std::string(1, type_)));
@@ -307,11 +243,11 @@ std::optional<Verdict> ListRun::check(const std::string& field, Value& v) {
         }
         (void)area_.go_to(row);
         if (sv_.select_working_folder) sv_.select_working_folder(trim(field_text(area_, "DIRETOR")));
-      } else if (*text != "N" && *text != " ") {
-        MENS(ctx_, 11, cp860("Digite (S)im ou (N)ão "));
-        return Verdict(false);
+        return Verdict(true);
       }
-      return Verdict(true);
+      if (*text == "N" || *text == " ") return Verdict(true);
+      MENS(ctx_, 11, cp860("Digite (S)im ou (N)ão "));
+      return Verdict(false);
     }
     if (field == "DIRETOR") {
       const std::string folder = trim(*text);
@@ -381,8 +317,8 @@ void ListRun::bind_common(Browse& b) {
     for (char c : {'+', '=', '-'})
       b.bind(Key::alt(c), [this](Browse& br, const Key& k) {
         StatusLineWaitUi ui(ctx_);
-        ctx_.engine->select(br.area().number());
-        if (!runtime::table::FIL_LOCK(*ctx_.engine, ui)) return Step::kContinue;
+        ctx_.engine.select(br.area().number());
+        if (!runtime::table::FIL_LOCK(ctx_.engine, ui)) return Step::kContinue;
         const Value mark(std::string(k.ch == '-' ? " " : "S"));
         for (auto s = br.area().go_top(); s && !br.area().eof(); s = br.area().skip(1))
           if (!br.area().put("IMPRE", mark)) break;
@@ -442,158 +378,9 @@ Step ListRun::insert_line(Browse& b) {
   b.go_to_record(added);
   return Step::kRedraw;
 }
-
-// --- the cash book -----------------------------------------------------------
-
-void ListRun::cash_filter() {
-  const char type = type_;
-  area_.set_filter([type](WorkArea& a) {
-    const std::string t = field_text(a, "TIPOCR");
-    return !t.empty() && t[0] == type;
-  });
-}
-
-// The sums see the whole cash book: the type filter is lifted meanwhile.
-void ListRun::cash_changed(bool refill) {
-  if (!sv_.cash_book_changed) return;
-  const std::uint32_t at = area_.recno();
-  area_.clear_filter();
-  sv_.cash_book_changed(refill);
-  ctx_.engine->select(area_.number());
-  cash_filter();
-  (void)area_.go_to(at);
-}
-
-Step ListRun::reorder(Browse& b, bool add) {
-  const std::string column = cash_book_order_key(b.column());
-  if (column.empty()) return Step::kContinue;
-  std::string key = column;
-  if (add) {
-    if (area_.order() == 0) return Step::kContinue;
-    key = area_.order_key() + "+" + column;
-  }
-  std::string path = area_.path();
-  if (const auto dot = path.find_last_of('.'); dot != std::string::npos && path.find('/', dot) == std::string::npos)
-    path.resize(dot);
-  path += ".cdx";
-  const std::uint32_t at = b.record();
-  runtime::Status s = area_.close_indexes();
-  if (s) {
-    // The filter is lifted so that the index holds every entry.
-    area_.clear_filter();
-    auto order = area_.index_on(key, path);
-    cash_filter();
-    s = order ? area_.set_order(*order) : order.status();
-  }
-  if (!s) failed(s);
-  b.go_to_record(at);
-  return Step::kRedraw;
-}
-
-Step ListRun::subtotal(Browse& b, bool end) {
-  const std::uint32_t at = b.record();
-  if (at == 0) return Step::kContinue;
-  (void)area_.go_to(at);
-  Mark& mark = end ? end_ : start_;
-  mark = {at, field_text(area_, "DESCR")};
-  if (!end) return Step::kContinue;
-  double sum = 0;
-  bool started = false;
-  for (auto s = area_.go_top(); s && !area_.eof(); s = area_.skip(1)) {
-    const std::uint32_t r = area_.recno();
-    if (!started && r == start_.recno && field_text(area_, "DESCR") == start_.descr) started = true;
-    if (!started) continue;
-    sum += field_number(area_, "VALOR");
-    if (r == end_.recno) break;
-  }
-  MensOptions o;
-  o.row = 21;
-  o.column = std::string("C");
-  MENS(ctx_, 11, "SUBTOTAL=" + runtime::picture::format(Value(sum), kAmount), o);
-  b.go_to_record(at);
-  return Step::kRedraw;
-}
-
-// Ctrl-Enter on an entry: its description and type become a repetitive
-// line unless one with that description exists.
-bool ListRun::store_line(WorkArea& entry) {
-  WorkArea& lines = ctx_.engine->area(kCashLinesArea);
-  if (!lines.used()) return false;
-  std::string descr = field_text(entry, "DESCR");
-  const std::string type = field_text(entry, "TIPOCR");
-  const int index = lines.field_index("DESCR");
-  if (index >= 0) descr.resize(lines.fields()[static_cast<std::size_t>(index)].length, ' ');
-  if (lines.order() > 0) {
-    auto found = lines.seek(Value(descr));
-    if (found && *found) return false;
-  } else {
-    for (auto s = lines.go_top(); s && !lines.eof(); s = lines.skip(1))
-      if (field_text(lines, "DESCR") == descr) return false;
-  }
-  StatusLineWaitUi ui(ctx_);
-  ctx_.engine->select(kCashLinesArea);
-  const bool added = runtime::table::ADD_REC(*ctx_.engine, ui, kUntilEsc);
-  if (added) {
-    (void)lines.put("DESCR", Value(descr));
-    (void)lines.put("TIPOCR", Value(type));
-    (void)lines.unlock();
-    (void)lines.commit();
-  }
-  ctx_.engine->select(area_.number());
-  return added;
-}
-
-// Alt-F2: the repetitive lines over the cash book; a line transferred
-// becomes a new entry dated as the entry under the cursor.
-Step ListRun::cash_lines(Browse& b) {
-  Date date;
-  if (b.record() != 0) {
-    (void)area_.go_to(b.record());
-    date = date_of(area_, "DT_LC");
-  }
-  WorkArea& lines = ctx_.engine->area(kCashLinesArea);
-  if (!lines.used()) return Step::kContinue;
-  ctx_.engine->select(kCashLinesArea);
-  EditaOptions eo;
-  eo.cash_type = type_;
-  ListResult r = EDITA(ctx_, 17, sv_, eo);
-  ctx_.engine->select(area_.number());
-  if (!r.transferred) return Step::kRedraw;
-  (void)lines.go_to(r.line);
-  const std::string descr = field_text(lines, "DESCR");
-  std::string type = field_text(lines, "TIPOCR");
-  if (type != "C" && type != "D") type = std::string(1, type_);
-  const char was = type_;
-  type_ = type[0];
-  const bool made = create(area_);
-  type_ = was;
-  if (!made) return Step::kRedraw;
-  (void)area_.put("DT_LC", Value(date));
-  (void)area_.put("DESCR", Value(descr));
-  transferred_entry_ = area_.recno();
-  (void)area_.unlock();
-  switch_to_ = type[0];
-  cash_changed(false);
-  return Step::kExit;
-}
-
-void ListRun::bind_cash_book(Browse& b) {
-  b.bind(Key::alt('O'), [this](Browse& br, const Key&) { return reorder(br, false); });
-  for (char c : {'+', '='}) b.bind(Key::alt(c), [this](Browse& br, const Key&) { return reorder(br, true); });
-  b.bind(Key::alt('2'), [this](Browse& br, const Key&) { return subtotal(br, false); });
-  b.bind(Key::alt('3'), [this](Browse& br, const Key&) { return subtotal(br, true); });
-  b.bind(Key::plain(KeyCode::kCtrlEnter), [this](Browse& br, const Key&) {
-    if (br.record() == 0) return Step::kContinue;
-    (void)area_.go_to(br.record());
-    store_line(area_);
-    return Step::kRedraw;
-  });
-  b.bind(Key::alt_function(2), [this](Browse& br, const Key&) { return cash_lines(br); });
-}
-
 ListResult ListRun::run(bool display_only) {
   const runtime::terminal::SavedRegion status_line = ctx_.console.screen().save(24, 0, 24, 79);
-  Setup s = setup_for(ctx_, mode_, sv_, type_);
+  ListSetup s = setup_for(ctx_, mode_, sv_, type_);
   if (mode_ == 5) {
     cash_filter();
     (void)area_.go_top();
@@ -601,7 +388,7 @@ ListResult ListRun::run(bool display_only) {
     cash_changed(true);
   }
   if (s.slot != 0 && !display_only) {
-    const int c = colour(ctx_.COR_1_CLI);
+    const int c = colour(ctx_.colours.COR_1_CLI);
     DEFINEJAN(ctx_, s.slot, c, c, c, s.top, s.left, s.bottom, s.right, WindowKind::kFramedEdge);
     ABREJAN(ctx_, s.slot);
   }
@@ -610,9 +397,6 @@ ListResult ListRun::run(bool display_only) {
     for (Column& c : s.columns)
       if (!c.field.empty() && !c.valid)
         c.valid = [this, field = c.field](Value& v) { return check(field, v).value_or(Verdict(true)); };
-    if (*s.footer) footer(ctx_, s.footer);
-    if (mode_ == 33)
-      ESCRLCOL(ctx_, 0, 1, 1, cp860("Selecione a impressora com [S] - Verique a sequencia no manual de sua impressora"));
     Browse b(ctx_.console, area_, s.columns, browse_options(s));
     browse_ = &b;
     if (display_only) {
@@ -642,11 +426,10 @@ ListResult ListRun::run(bool display_only) {
   if (touched_) (void)area_.commit();
   if (s.slot != 0) FECHAJAN(ctx_, s.slot);  // the setup's slot is the same for every type
   ctx_.console.screen().restore(status_line);
-  ctx_.engine->select(area_.number());
+  ctx_.engine.select(area_.number());
   return result_;
 }
 
-}  // namespace
 
 std::string cash_book_order_key(int column) {
   switch (column) {
@@ -664,14 +447,14 @@ ListResult EDITA(Context& ctx, int mode, ListServices& services, const EditaOpti
 }
 
 void EditaList::draw() {
-  ctx_.engine->select(area_);
+  ctx_.engine.select(area_);
   EditaOptions o;
   o.display_only = true;
   EDITA(ctx_, mode_, services_, o);
 }
 
 PageExit EditaList::edit() {
-  ctx_.engine->select(area_);
+  ctx_.engine.select(area_);
   ListResult r = EDITA(ctx_, mode_, services_);
   return r.exit.value_or(PageExit{PageExitKind::kStay});
 }

@@ -33,6 +33,12 @@
 // repetitive line of AUXCAIXA (work area 23), Alt-F2 opens those lines
 // (mode 17), where Ctrl-Enter transfers one into a new entry.
 //
+// Opening the cash book sums it (cash_book_changed, page 2 refilled); every
+// completed cell, creation and deletion sums it again without refilling;
+// leaving lifts the type filter and, when it was opened from the assets
+// list, sums it with page 2 refilled. Page 2 closes its own window before
+// and draws itself again after.
+//
 // The caller hands in what the context does not hold (ListServices): the
 // clipboard, the help viewer, the calculator, the keys of the declaration's
 // top bar and the hook that sums the cash book into page 2.

@@ -52,7 +52,7 @@ std::string centred(const std::string& cp) {
 }  // namespace
 
 void draw_title_screen(Context& ctx) {
-  DEFINEJAN(ctx, kSlot, ctx.COR_ENCHE, ctx.COR_TEL2, ctx.COR_TEL1, kTop, kLeft, kBottom, kRight, WindowKind::kPlain);
+  DEFINEJAN(ctx, kSlot, ctx.colours.COR_ENCHE, ctx.colours.COR_TEL2, ctx.colours.COR_TEL1, kTop, kLeft, kBottom, kRight, WindowKind::kPlain);
   ABREJAN(ctx, kSlot);
   std::string text;
   const std::string blank_row(kWidth, ' ');
@@ -66,7 +66,7 @@ void draw_title_screen(Context& ctx) {
                          cp860(kZero[d]) + std::string(kGap, ' ') + cp860(kNine[d]);
     text += coloured(centred(digits));
   }
-  text += centred(cp860("Terminal ") + ctx.NUSU + cp860("   ZEP Versão ") + ctx.VERSAO);
+  text += centred(cp860("Terminal ") + ctx.folders.NUSU + cp860("   ZEP Versão ") + ctx.folders.VERSAO);
   ESCRJAN(ctx, kSlot, text);
 }
 

@@ -59,7 +59,7 @@ bool hold_alone(Context& ctx, const std::string& file) {
 // table and builds them again; closed unless it is the register in mode 1.
 bool reorganise_table(Context& ctx, const std::string& folder, const TableLayout& layout, int mode) {
   const std::string table = folder + layout.base;
-  ctx.engine->select(layout.number);
+  ctx.engine.select(layout.number);
   if (!close_quietly(ctx, layout.number)) return false;  // our own handle would hold it
   // Another workstation keeps its handles on an index file we delete; its
   // updates would then go to a file nobody reads, so nothing is deleted
@@ -83,12 +83,12 @@ bool reorganise_table(Context& ctx, const std::string& folder, const TableLayout
 // Mode 4: the definition tables, packed alone; their index files are left
 // deleted for the next opening to build.
 void pack_definition_tables(Context& ctx, std::vector<std::string>& skipped) {
-  auto& engine = *ctx.engine;
+  auto& engine = ctx.engine;
   for (const std::string& name : reorganised_definition_tables()) {
-    const std::string table = ctx.ARQDEF + name;
+    const std::string table = ctx.folders.ARQDEF + name;
     const auto file = existing_file(table + ".dbf");
     if (!file) break;
-    if (ctx.MOS_MENS) {
+    if (ctx.folders.MOS_MENS) {
       MENS(ctx, MessageMode::kKeepOpen, cp860("Verificando o Arquivo ") + name);
       ctx.console.flush();
     }
@@ -108,7 +108,7 @@ void pack_definition_tables(Context& ctx, std::vector<std::string>& skipped) {
 
 std::vector<std::string> REORG(Context& ctx, std::string_view folder_given, int mode) {
   CallFrame frame(ctx, "REORG", __LINE__, __FILE__);
-  ctx.MOS_MENS = mode == 4;
+  ctx.folders.MOS_MENS = mode == 4;
   const std::string folder = BAR_DIR(folder_given);
   std::vector<std::string> skipped;
   for (const TableLayout* layout : declaration_layouts()) {
@@ -116,7 +116,7 @@ std::vector<std::string> REORG(Context& ctx, std::string_view folder_given, int 
   }
   if (mode == 4) pack_definition_tables(ctx, skipped);
   if (mode != 1) {
-    if (Status s = ctx.engine->close_all(); !s) {
+    if (Status s = ctx.engine.close_all(); !s) {
       note_failure(ctx, s);
       skipped.emplace_back(cp860("(fechamento dos arquivos)"));
     }

@@ -29,18 +29,11 @@ const OpenOptions kExclusive{.exclusive = true, .read_only = false, .alias = {}}
 class Reorg : public ::testing::Test {
  protected:
   Reorg() {
-    char templ[] = "/tmp/zep_reorg_XXXXXX";
-    dir = ::mkdtemp(templ);
     fs::create_directory(dir + "/def");
-    ctx().engine = &engine;
-    ctx().ROTADEF = dir + "/def";
-    ctx().ARQDEF = dir + "/def/";
-    ctx().LOCARQ = dir + "/";
-    ctx().NUSU = "01";
-  }
-  ~Reorg() override {
-    (void)engine.close_all();
-    fs::remove_all(dir);
+    ctx().folders.ROTADEF = dir + "/def";
+    ctx().folders.ARQDEF = dir + "/def/";
+    ctx().folders.LOCARQ = dir + "/";
+    ctx().folders.NUSU = "01";
   }
   Context& ctx() { return t.ctx; }
 
@@ -76,13 +69,13 @@ class Reorg : public ::testing::Test {
     WorkArea& a = engine.area(kProbe);
     EXPECT_TRUE(a.use(file, {}).is_ok());
     auto n = a.reccount();
-    (void)a.close();
+    EXPECT_TRUE(a.close().is_ok());
     return n ? *n : 0;
   }
 
-  test_support::TestContext t;
-  runtime::table::Engine engine{runtime::table::posix_files(), t.clock};
-  std::string dir;
+  test_support::FolderContext t{"zep_reorg"};
+  runtime::table::Engine& engine = t.engine;
+  std::string dir = t.folder.path();
 };
 
 TEST_F(Reorg, PacksEveryDeclarationTableAndRebuildsItsIndexes) {

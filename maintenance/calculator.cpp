@@ -251,7 +251,7 @@ bool CALCULADORA(Context& ctx, CalculatorState& state, int window, int row, int 
   const bool cursor_was_visible = screen.cursor_visible();
   row = std::clamp(row, 0, kMaxRow);
   column = std::clamp(column, 0, kMaxCol);
-  DEFINEJAN(ctx, window, ctx.COR_MENS, ctx.COR_MENS, ctx.COR_ESCOL, row, column, row + kRows - 1,
+  DEFINEJAN(ctx, window, ctx.colours.COR_MENS, ctx.colours.COR_MENS, ctx.colours.COR_ESCOL, row, column, row + kRows - 1,
             column + kCols - 1, WindowKind::kPlain);
   ABREJAN(ctx, window);
   std::string text;

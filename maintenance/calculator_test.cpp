@@ -226,9 +226,9 @@ TEST_F(CalculatorScreenTest, StaysOnTheScreen) {
 }
 
 TEST_F(CalculatorScreenTest, AsTheProgramsServiceItPlacesNothing) {
-  ctx.calculator = calculator_service(state);
+  ctx.services.calculator = calculator_service(state);
   feed("<2*3=^");
-  ctx.calculator(ctx);
+  ctx.services.calculator(ctx);
   EXPECT_EQ(state.col, 9);
   EXPECT_EQ(state.result, D("6"));
   EXPECT_TRUE(same_cells(t.screen(), before));

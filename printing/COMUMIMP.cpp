@@ -8,7 +8,7 @@
 #include "common/diagnostics.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
-#include "store/binding.h"
+#include "store/settings.h"
 #include "store/report.h"
 #include "runtime/codepage/cp860.h"
 #include "store/rows.h"
@@ -34,7 +34,7 @@ std::string parse_lpstat_default(std::string_view output) {
 }
 
 std::string default_printer_name(Context& ctx) {
-  if (ctx.default_printer) return ctx.default_printer();
+  if (ctx.system.default_printer) return ctx.system.default_printer();
   // The printing service answers through its command; without it (no CUPS
   // client installed) the shell's "not found" goes to /dev/null.
   FILE* pipe = ::popen("lpstat -d </dev/null 2>/dev/null", "r");
@@ -58,7 +58,7 @@ std::string MONTASTRG(Context& ctx, std::string_view sequence) {
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (upper == "ESC") code = "027";
     if (code == "###") {
-      ctx.TEM_LASER = 1;
+      ctx.printing.TEM_LASER = 1;
       s.replace(lt, 5, "###");
       from = lt + 3;
       continue;
@@ -78,21 +78,21 @@ std::string MONTASTRG(Context& ctx, std::string_view sequence) {
 
 bool CRIA_SEQ(Context& ctx) {
   CallFrame frame(ctx, "CRIA_SEQ", __LINE__, __FILE__);
-  ctx.TEM_LASER = 0;
-  ctx.STRING0.clear();
-  ctx.STRING1.clear();
-  ctx.STRING2.clear();
-  ctx.STRING3.clear();
-  ctx.STRING4.clear();
+  ctx.printing.TEM_LASER = 0;
+  ctx.printing.STRING0.clear();
+  ctx.printing.STRING1.clear();
+  ctx.printing.STRING2.clear();
+  ctx.printing.STRING3.clear();
+  ctx.printing.STRING4.clear();
   if (!ABERTURA(ctx, Table::kConfimp)) return false;
-  ctx.NOMEREDE = default_printer_name(ctx);
-  WorkArea& area = ctx.engine->area(kConfimp);
+  ctx.printing.NOMEREDE = default_printer_name(ctx);
+  WorkArea& area = ctx.engine.area(kConfimp);
   if (!area.used()) return false;
-  ctx.engine->select(kConfimp);
-  auto found = area.seek(Value{ctx.NUSU});
+  ctx.engine.select(kConfimp);
+  auto found = area.seek(Value{ctx.folders.NUSU});
   if (!found || !*found) {
     RowContext values = row_context(ctx);
-    values.default_printer = ctx.NOMEREDE;
+    values.default_printer = ctx.printing.NOMEREDE;
     if (runtime::Status s = append_default_row(ctx, layout_of(Table::kConfimp), values); !s) {
       // A lock not obtained has left ADD_REC's message on the status line.
       if (s.code() != runtime::StatusCode::kLocked)
@@ -100,28 +100,22 @@ bool CRIA_SEQ(Context& ctx) {
                            runtime::codepage::cp860("Não foi possível criar a configuração da impressora em "));
       return false;
     }
-  } else if (trim(field_text(area, "NOMEREDE")) != ctx.NOMEREDE) {
+  } else if (trim(field_text(area, "NOMEREDE")) != ctx.printing.NOMEREDE) {
     // The default printer of the system may have changed since the row was
     // written; the row follows it when it can be locked at once.
-    if (REC_LOCK(ctx, 0.5)) {
-      runtime::Status s = RowAccess::write(area, {"NOMEREDE"}, {Value{ctx.NOMEREDE}});
-      runtime::Status released = area.unlock();
-      if (s) s = released;
-      if (!s)
-        tell_not_saved(ctx, s, runtime::codepage::cp860("A impressora padrão não foi gravada na configuração."),
-                       {});
-    }
+    store_row(ctx, default_printer_binding(),
+              runtime::codepage::cp860("A impressora padrão não foi gravada na configuração."), 0.5);
   }
-  ctx.STRING0 = MONTASTRG(ctx, trim(field_text(area, "SEQ0")));
-  ctx.STRING1 = MONTASTRG(ctx, trim(field_text(area, "SEQ1")));
-  ctx.STRING2 = MONTASTRG(ctx, trim(field_text(area, "SEQ2")));
+  ctx.printing.STRING0 = MONTASTRG(ctx, trim(field_text(area, "SEQ0")));
+  ctx.printing.STRING1 = MONTASTRG(ctx, trim(field_text(area, "SEQ1")));
+  ctx.printing.STRING2 = MONTASTRG(ctx, trim(field_text(area, "SEQ2")));
   const std::string seq3 = trim(field_text(area, "SEQ3"));
   if (const auto cut = seq3.find("//"); cut != std::string::npos) {
-    ctx.STRING3 = MONTASTRG(ctx, seq3.substr(0, cut));
-    ctx.STRING4 = MONTASTRG(ctx, seq3.substr(cut + 2));
+    ctx.printing.STRING3 = MONTASTRG(ctx, seq3.substr(0, cut));
+    ctx.printing.STRING4 = MONTASTRG(ctx, seq3.substr(cut + 2));
   } else {
-    ctx.STRING3 = MONTASTRG(ctx, seq3);
-    ctx.STRING4.clear();
+    ctx.printing.STRING3 = MONTASTRG(ctx, seq3);
+    ctx.printing.STRING4.clear();
   }
   return true;
 }

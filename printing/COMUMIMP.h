@@ -32,7 +32,7 @@ std::string MONTASTRG(Context& ctx, std::string_view sequence);
 // then empty).
 bool CRIA_SEQ(Context& ctx);
 
-// The name of the system's default printer: ctx.default_printer when a test
+// The name of the system's default printer: ctx.system.default_printer when a test
 // installed one, otherwise the destination `lpstat -d` names; "" when there
 // is no printing service or no default printer.
 std::string default_printer_name(Context& ctx);

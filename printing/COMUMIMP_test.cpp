@@ -42,7 +42,7 @@ TEST(MONTASTRG, DecodesTheControlSequenceNotation) {
   for (const auto& c : cases) {
     test_support::TestContext t;
     EXPECT_EQ(MONTASTRG(t.ctx, c.stored), c.decoded) << c.stored;
-    EXPECT_EQ(t.ctx.TEM_LASER, c.laser) << c.stored;
+    EXPECT_EQ(t.ctx.printing.TEM_LASER, c.laser) << c.stored;
   }
 }
 
@@ -56,37 +56,27 @@ TEST(DefaultPrinter, ReadsTheNameLpstatGives) {
 class PrinterRow : public ::testing::Test {
  protected:
   PrinterRow() {
-    char templ[] = "/tmp/zep_print_XXXXXX";
-    dir = ::mkdtemp(templ);
-    ctx().engine = &engine;
-    ctx().ROTADEF = dir;
-    ctx().ARQDEF = dir + "/";
-    ctx().NUSU = "07";
-    ctx().default_printer = [this] { return printer; };
-  }
-  ~PrinterRow() override {
-    (void)engine.close_all();
-    std::filesystem::remove_all(dir);
+    ctx().folders.NUSU = "07";
+    ctx().system.default_printer = [this] { return printer; };
   }
   Context& ctx() { return t.ctx; }
 
-  test_support::TestContext t;
-  runtime::table::Engine engine{runtime::table::posix_files(), t.clock};
-  std::string dir;
+  test_support::FolderContext t{"zep_print"};
+  runtime::table::Engine& engine = t.engine;
   std::string printer = "Lexmark_E120";
 };
 
 TEST_F(PrinterRow, ANewTerminalGetsItsRowAndTheDefaultSequences) {
   ASSERT_TRUE(CRIA_SEQ(ctx()));
-  EXPECT_EQ(ctx().STRING0, "\x12");
-  EXPECT_EQ(ctx().STRING1, "\x0f");
-  EXPECT_EQ(ctx().STRING2,
+  EXPECT_EQ(ctx().printing.STRING0, "\x12");
+  EXPECT_EQ(ctx().printing.STRING1, "\x0f");
+  EXPECT_EQ(ctx().printing.STRING2,
             "\x1b"
             "A");
-  EXPECT_EQ(ctx().STRING3, "\x0e");
-  EXPECT_EQ(ctx().STRING4, "\x14");
-  EXPECT_EQ(ctx().TEM_LASER, 0);
-  EXPECT_EQ(ctx().NOMEREDE, "Lexmark_E120");
+  EXPECT_EQ(ctx().printing.STRING3, "\x0e");
+  EXPECT_EQ(ctx().printing.STRING4, "\x14");
+  EXPECT_EQ(ctx().printing.TEM_LASER, 0);
+  EXPECT_EQ(ctx().printing.NOMEREDE, "Lexmark_E120");
   auto& area = engine.area(57);
   ASSERT_TRUE(area.used());
   auto name = area.get("NOMEREDE");
@@ -104,13 +94,13 @@ TEST_F(PrinterRow, TheRowFollowsTheSystemsDefaultPrinterAndALaserModel) {
   ASSERT_TRUE(area.unlock().is_ok());
   printer = "";  // no default printer any more
   ASSERT_TRUE(CRIA_SEQ(ctx()));
-  EXPECT_EQ(ctx().STRING0,
+  EXPECT_EQ(ctx().printing.STRING0,
             "###\x1b"
             "E");
-  EXPECT_EQ(ctx().TEM_LASER, 1);
-  EXPECT_EQ(ctx().STRING3, "\x1bW1");
-  EXPECT_EQ(ctx().STRING4, "");
-  EXPECT_EQ(ctx().NOMEREDE, "");
+  EXPECT_EQ(ctx().printing.TEM_LASER, 1);
+  EXPECT_EQ(ctx().printing.STRING3, "\x1bW1");
+  EXPECT_EQ(ctx().printing.STRING4, "");
+  EXPECT_EQ(ctx().printing.NOMEREDE, "");
   auto name = engine.area(57).get("NOMEREDE");
   ASSERT_TRUE(name.is_ok());
   EXPECT_EQ(std::get<std::string>(*name).find_first_not_of(' '), std::string::npos);
@@ -120,7 +110,7 @@ TEST_F(PrinterRow, TheRowFollowsTheSystemsDefaultPrinterAndALaserModel) {
   ASSERT_TRUE(area.put("SEQ0", Value{std::string("<018>")}).is_ok());
   ASSERT_TRUE(area.unlock().is_ok());
   ASSERT_TRUE(CRIA_SEQ(ctx()));
-  EXPECT_EQ(ctx().TEM_LASER, 0);
+  EXPECT_EQ(ctx().printing.TEM_LASER, 0);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace zep {
 
 int run_application(Context& ctx, const std::string& argument) {
-  if (!argument.empty()) ctx.arguments.push_back(argument);
+  if (!argument.empty()) ctx.diagnostics.arguments.push_back(argument);
   CallFrame frame(ctx, "MAIN", __LINE__, __FILE__);
   if (!start_up(ctx, argument)) {
     close_all_tables(ctx);
@@ -16,12 +16,11 @@ int run_application(Context& ctx, const std::string& argument) {
   }
   menu_loop(ctx);
   close_all_tables(ctx);  // every table closed on the way out
-  return ctx.exit_code;
+  return ctx.menu.exit_code;
 }
 
 int run_application(runtime::terminal::Console& console, runtime::table::Engine& engine, const std::string& argument) {
-  Context ctx{console, console.clock()};
-  ctx.engine = &engine;
+  Context ctx{console, console.clock(), engine};
   return run_application(ctx, argument);
 }
 

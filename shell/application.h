@@ -15,7 +15,7 @@ namespace zep {
 int run_application(runtime::terminal::Console& console, runtime::table::Engine& engine, const std::string& argument);
 
 // The same on a context the caller built (tests set its environment and
-// system hooks first). REQUIRES: ctx.engine is set.
+// system hooks first).
 int run_application(Context& ctx, const std::string& argument);
 
 }  // namespace zep

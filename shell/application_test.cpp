@@ -44,23 +44,15 @@ std::string trim(std::string s) {
 class Shell : public ::testing::Test {
  protected:
   Shell() {
-    char templ[] = "/tmp/zep_shell_XXXXXX";
-    dir = ::mkdtemp(templ);
     env["DIR2009"] = dir;
-    ctx().engine = &engine;
-    ctx().environment = [this](std::string_view name) {
+    ctx().system.environment = [this](std::string_view name) {
       auto it = env.find(std::string(name));
       return it == env.end() ? std::string() : it->second;
     };
-    ctx().network_test = [this](const std::string&) { return on_network; };
-    ctx().default_printer = [] { return std::string("HP_LaserJet_P1005"); };
+    ctx().system.network_test = [this](const std::string&) { return on_network; };
+    ctx().system.default_printer = [] { return std::string("HP_LaserJet_P1005"); };
     install_look_up_tables();
   }
-  ~Shell() override {
-    (void)engine.close_all();
-    fs::remove_all(dir);
-  }
-
   Context& ctx() { return t.ctx; }
 
   // The installation's look-up tables, empty, so that start-up meets no
@@ -110,7 +102,7 @@ class Shell : public ::testing::Test {
       }
       out.push_back(row);
     }
-    (void)a.close();
+    EXPECT_TRUE(a.close().is_ok());
     return out;
   }
 
@@ -118,9 +110,9 @@ class Shell : public ::testing::Test {
   // through an exit command.
   int run(const std::string& argument = {}) { return run_application(ctx(), argument); }
 
-  test_support::TestContext t;
-  Engine engine{runtime::table::posix_files(), t.clock};
-  std::string dir;
+  test_support::FolderContext t{"zep_shell"};
+  Engine& engine = t.engine;
+  std::string dir = t.folder.path();
   std::map<std::string, std::string> env;
   bool on_network = false;
 };
@@ -133,23 +125,23 @@ Key letter(char c) { return Key::character(static_cast<std::uint8_t>(c)); }
 
 TEST_F(Shell, FirstStartOfATerminalCreatesItsRowsAndListsWithTheDefaults) {
   ASSERT_TRUE(start_up(ctx(), "5"));
-  EXPECT_EQ(ctx().NUSU, "05");
-  EXPECT_EQ(ctx().ROTADEF, dir);
-  EXPECT_EQ(ctx().ARQDEF, dir + "/");
-  EXPECT_EQ(ctx().LOCARQ, dir + "/");
-  EXPECT_EQ(ctx().LOCTRAB, dir + "/");
-  EXPECT_EQ(ctx().DIRORIG, dir + "/");
-  EXPECT_EQ(ctx().CVALDOLAR, "2.3362");
-  EXPECT_EQ(ctx().COMO_SAL, 2);
-  EXPECT_EQ(ctx().TEMP_SAL, 15);
-  EXPECT_EQ(ctx().CPF, std::string(11, ' '));
-  EXPECT_EQ(ctx().NOMEIMP, "Impressora padr");  // C 15 holds "Impressora padrao" cut
-  EXPECT_EQ(ctx().NOMEREDE, "HP_LaserJet_P1005");
-  EXPECT_EQ(ctx().STRING0, "\x12");
-  EXPECT_EQ(ctx().STRING3, "\x0e");
-  EXPECT_EQ(ctx().STRING4, "\x14");
-  EXPECT_EQ(ctx().CORMENU, "GR+/B,W/R+,W+/B,W+/B,W+/B,W+/B");
-  (void)engine.close_all();
+  EXPECT_EQ(ctx().folders.NUSU, "05");
+  EXPECT_EQ(ctx().folders.ROTADEF, dir);
+  EXPECT_EQ(ctx().folders.ARQDEF, dir + "/");
+  EXPECT_EQ(ctx().folders.LOCARQ, dir + "/");
+  EXPECT_EQ(ctx().folders.LOCTRAB, dir + "/");
+  EXPECT_EQ(ctx().folders.DIRORIG, dir + "/");
+  EXPECT_EQ(ctx().installation.CVALDOLAR, "2.3362");
+  EXPECT_EQ(ctx().installation.COMO_SAL, 2);
+  EXPECT_EQ(ctx().installation.TEMP_SAL, 15);
+  EXPECT_EQ(ctx().declaration.CPF, std::string(11, ' '));
+  EXPECT_EQ(ctx().printing.NOMEIMP, "Impressora padr");  // C 15 holds "Impressora padrao" cut
+  EXPECT_EQ(ctx().printing.NOMEREDE, "HP_LaserJet_P1005");
+  EXPECT_EQ(ctx().printing.STRING0, "\x12");
+  EXPECT_EQ(ctx().printing.STRING3, "\x0e");
+  EXPECT_EQ(ctx().printing.STRING4, "\x14");
+  EXPECT_EQ(ctx().colours.CORMENU, "GR+/B,W/R+,W+/B,W+/B,W+/B,W+/B");
+  ASSERT_TRUE(engine.close_all().is_ok());
 
   auto config = rows_of("CONFIG");
   ASSERT_EQ(config.size(), 1u);
@@ -180,17 +172,54 @@ TEST_F(Shell, FirstStartOfATerminalCreatesItsRowsAndListsWithTheDefaults) {
   EXPECT_TRUE(fs::exists(dir + "/ZEP909.dbf"));
 }
 
+// A definitions folder longer than the CONFIG and folder-list fields: what
+// could not be done is said in Portuguese with the table and the field, the
+// engine's English stays out of the dialogs, and the working folder is the
+// definitions folder, named, not an empty name.
+TEST_F(Shell, ALongDefinitionsFolderIsToldInPortugueseAndNamed) {
+  const std::string sub = std::string(45, 'd');
+  const std::string folder = dir + "/" + sub;
+  fs::create_directories(folder);
+  for (int n : {21, 22, 44, 60}) make_table(n, {}, sub + "/" + *table_file_base(*find_layout(n), "00"));
+  env["DIR2009"] = folder;
+  std::vector<std::string> shown;
+  for (int i = 0; i < 6; ++i) t.then([&] { shown.push_back(t.screen().snapshot()); }).then(key(KeyCode::kEnter));
+  ASSERT_TRUE(start_up(ctx(), "1"));
+  std::string all;
+  for (const auto& s : shown) all += s;
+  EXPECT_NE(all.find("Não foi possível criar a configuração do terminal"), std::string::npos) << all;
+  EXPECT_NE(all.find("01 em CONFIG."), std::string::npos) << all;
+  EXPECT_NE(all.find("ROTADOANO não cabe em CONFIG (C 40)"), std::string::npos) << all;
+  EXPECT_NE(all.find("tem mais de 40 caracteres"), std::string::npos) << all;
+  EXPECT_EQ(all.find("does not fit"), std::string::npos) << all;
+  EXPECT_EQ(all.find("O diretório  não"), std::string::npos) << all;
+  EXPECT_EQ(ctx().folders.LOCARQ, folder + "/");
+}
+
+// DIR2009 naming a missing folder: the status-line note of step 5 would be
+// painted over by the start-up screen, so it is shown again, in a dialog.
+TEST_F(Shell, AMissingDefinitionsFolderIsShownOnceTheStartUpScreenIsUp) {
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);  // the folder taken instead
+  env["DIR2009"] = dir + "/nao_existe";
+  std::string dialog;
+  t.then([&] { dialog = t.screen().snapshot(); }).then(key(KeyCode::kEnter));
+  const bool started = start_up(ctx(), "1");
+  fs::current_path(here);
+  ASSERT_TRUE(started);
+  EXPECT_NE(dialog.find("<Dir> " + dir + "/nao_existe não"), std::string::npos) << dialog;
+  EXPECT_NE(dialog.find("Assumiremos o default: " + dir), std::string::npos) << dialog;
+  EXPECT_EQ(t.steps_left(), 0u);
+}
+
 TEST_F(Shell, ASecondStartReadsTheTerminalsRowsAndAddsNone) {
   ASSERT_TRUE(start_up(ctx(), "5"));
-  (void)engine.close_all();
+  ASSERT_TRUE(engine.close_all().is_ok());
   test_support::TestContext again;
   Context& c2 = again.ctx;
-  c2.engine = &engine;
-  c2.environment = ctx().environment;
-  c2.network_test = ctx().network_test;
-  c2.default_printer = ctx().default_printer;
+  c2.system = ctx().system;
   ASSERT_TRUE(start_up(c2, "5"));
-  (void)engine.close_all();
+  ASSERT_TRUE(again.engine.close_all().is_ok());
   EXPECT_EQ(rows_of("CONFIG").size(), 1u);
   EXPECT_EQ(rows_of("CORES").size(), 1u);
   EXPECT_EQ(rows_of("CONFIMP").size(), 1u);
@@ -211,7 +240,7 @@ TEST_F(Shell, TheTerminalVariableAndTheArgumentDecideTheTerminalNumber) {
   for (const auto& c : cases) {
     env["TERMINAL"] = c.terminal_env;
     EXPECT_EQ(INICIOSIS(ctx(), c.argument), c.expected) << c.terminal_env << " / " << c.argument;
-    EXPECT_EQ(ctx().NUSU, c.expected);
+    EXPECT_EQ(ctx().folders.NUSU, c.expected);
   }
 }
 
@@ -237,7 +266,7 @@ TEST_F(Shell, OnANetworkDriveTheTerminalNumberIsAsked) {
 TEST_F(Shell, AMissingDefinitionsFolderIsReportedAndTheCurrentFolderTaken) {
   env["DIR2009"] = dir + "/nao_existe";
   INICIOSIS(ctx(), "1");
-  EXPECT_EQ(ctx().ROTADEF, GETDIR());
+  EXPECT_EQ(ctx().folders.ROTADEF, GETDIR());
   EXPECT_NE(t.row(24).find(dir + "/nao_existe"), std::string::npos) << t.row(24);
   EXPECT_NE(t.row(24).find("não encontrado. Assumiremos o default"), std::string::npos) << t.row(24);
 }
@@ -245,7 +274,7 @@ TEST_F(Shell, AMissingDefinitionsFolderIsReportedAndTheCurrentFolderTaken) {
 TEST_F(Shell, ADefinitionsFolderWithATrailingSlashGetsNoSecondOne) {
   env["DIR2009"] = dir + "/";
   INICIOSIS(ctx(), "1");
-  EXPECT_EQ(ctx().ARQDEF, dir + "/");
+  EXPECT_EQ(ctx().folders.ARQDEF, dir + "/");
 }
 
 TEST_F(Shell, AReadOnlyDefinitionsFolderIsReportedAndNothingStarts) {
@@ -272,7 +301,7 @@ TEST_F(Shell, AFolderListedButNotMarkedBecomesTheMarkedOne) {
               {{"SELEC", Value{std::string("N")}}, {"DIRETOR", Value{dir}}}},
              "DIRAR01");
   ASSERT_TRUE(start_up(ctx(), "1"));
-  (void)engine.close_all();
+  ASSERT_TRUE(engine.close_all().is_ok());
   auto dirar = rows_of("DIRAR01");
   ASSERT_EQ(dirar.size(), 2u);
   EXPECT_EQ(dirar[0]["SELEC"], "N");
@@ -286,7 +315,7 @@ TEST_F(Shell, AFolderAlreadyMarkedIsLeftAsItIs) {
               {{"SELEC", Value{std::string("S")}}, {"DIRETOR", Value{dir}}}},
              "DIRAR01");
   ASSERT_TRUE(start_up(ctx(), "1"));
-  (void)engine.close_all();
+  ASSERT_TRUE(engine.close_all().is_ok());
   auto dirar = rows_of("DIRAR01");
   ASSERT_EQ(dirar.size(), 2u);
   EXPECT_EQ(dirar[0]["SELEC"], "N");
@@ -296,7 +325,7 @@ TEST_F(Shell, AFolderAlreadyMarkedIsLeftAsItIs) {
 TEST_F(Shell, AFolderNotInTheListIsAddedAsTheMarkedOne) {
   make_table(26, {{{"SELEC", Value{std::string("S")}}, {"DIRETOR", Value{std::string("/outra/pasta")}}}}, "DIRAR01");
   ASSERT_TRUE(start_up(ctx(), "1"));
-  (void)engine.close_all();
+  ASSERT_TRUE(engine.close_all().is_ok());
   auto dirar = rows_of("DIRAR01");
   ASSERT_EQ(dirar.size(), 2u);
   EXPECT_EQ(dirar[0]["SELEC"], "N");
@@ -314,9 +343,9 @@ TEST_F(Shell, AStoredWorkingFolderThatIsGoneGivesWayToTheDefinitionsFolder) {
      EXPECT_NE(t.find("encontrado.Assumido o atual.").first, -1);
    }).then(key(KeyCode::kEnter));
   ASSERT_TRUE(start_up(ctx(), "1"));
-  EXPECT_EQ(ctx().ROTATIVID, dir);
-  EXPECT_EQ(ctx().LOCTRAB, dir + "/");  // the temporary folder follows, in memory
-  (void)engine.close_all();
+  EXPECT_EQ(ctx().folders.ROTATIVID, dir);
+  EXPECT_EQ(ctx().folders.LOCTRAB, dir + "/");  // the temporary folder follows, in memory
+  ASSERT_TRUE(engine.close_all().is_ok());
   auto config = rows_of("CONFIG");
   ASSERT_EQ(config.size(), 1u);
   EXPECT_EQ(config[0]["ROTATIVID"], dir);
@@ -378,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, DamagedAtStartUp,
 
 TEST_F(Shell, DefineDeletedComesBackWithItsDefaults) {
   ASSERT_TRUE(start_up(ctx(), "1"));
-  (void)engine.close_all();
+  ASSERT_TRUE(engine.close_all().is_ok());
   WorkArea& a = engine.area(kProbe);
   ASSERT_TRUE(a.use(dir + "/DEFINE.dbf", kExclusive).is_ok());
   ASSERT_TRUE(a.put("VAL_DOLAR", Value{3.5}).is_ok());
@@ -387,15 +416,14 @@ TEST_F(Shell, DefineDeletedComesBackWithItsDefaults) {
   fs::remove(dir + "/DEFINE.dbf");
 
   test_support::TestContext again;
-  again.ctx.engine = &engine;
-  again.ctx.environment = ctx().environment;
-  again.ctx.default_printer = ctx().default_printer;
-  again.ctx.network_test = ctx().network_test;
+  again.ctx.system.environment = ctx().system.environment;
+  again.ctx.system.default_printer = ctx().system.default_printer;
+  again.ctx.system.network_test = ctx().system.network_test;
   ASSERT_TRUE(start_up(again.ctx, "1"));
-  EXPECT_DOUBLE_EQ(again.ctx.NVALDOLAR, 2.3362);
-  EXPECT_EQ(again.ctx.CVALDOLAR, "2.3362");
-  EXPECT_EQ(again.ctx.TEMP_SAL, 15);
-  EXPECT_EQ(again.ctx.COMO_SAL, 2);
+  EXPECT_DOUBLE_EQ(again.ctx.installation.NVALDOLAR, 2.3362);
+  EXPECT_EQ(again.ctx.installation.CVALDOLAR, "2.3362");
+  EXPECT_EQ(again.ctx.installation.TEMP_SAL, 15);
+  EXPECT_EQ(again.ctx.installation.COMO_SAL, 2);
 }
 
 // The assets table of an older version, without I8_4, is converted by the
@@ -412,7 +440,7 @@ TEST_F(Shell, StartUpConvertsAnOldAssetsTableKeepingItsRows) {
   ASSERT_TRUE(a.close().is_ok());
 
   ASSERT_TRUE(start_up(ctx(), "1"));
-  (void)engine.close_all();
+  ASSERT_TRUE(engine.close_all().is_ok());
   auto rows = rows_of("ZEP309");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["CPF"], "22233344405");
@@ -446,7 +474,7 @@ TEST_F(Shell, EscOnTheBareBarShowsTheMenuAgain) {
       .then(alt('R'))
       .then(letter('S'));
   EXPECT_EQ(run("1"), 0);
-  EXPECT_TRUE(ctx().ending);
+  EXPECT_TRUE(ctx().menu.ending);
 }
 
 TEST_F(Shell, AltTEndsAfterTheReorganisationWithoutAQuestion) {
@@ -477,7 +505,7 @@ TEST_F(Shell, AltRAsksFirstAndNaoKeepsTheMenu) {
       .then([&] { EXPECT_NE(t.find("Confirma saída do sistema").first, -1) << t.screen().snapshot(); })
       .then(letter('N'))
       .then([&] {
-        EXPECT_FALSE(ctx().ending);
+        EXPECT_FALSE(ctx().menu.ending);
         EXPECT_NE(t.row(0).find("Declaracao"), std::string::npos);
       })
       .then(alt('R'))
@@ -490,9 +518,9 @@ TEST_F(Shell, AltRAsksFirstAndNaoKeepsTheMenu) {
 
 TEST_F(Shell, TheExitWritesTheTerminalsSettingsBack) {
   t.then([&] {
-     ctx().ULT_CPF = "12345678909";
-     ctx().AQUECON = 3;
-     ctx().ATVQUAL = 2;
+     ctx().declaration.ULT_CPF = "12345678909";
+     ctx().printing.AQUECON = 3;
+     ctx().printing.ATVQUAL = 2;
    })
       .then(alt('R'))
       .then(letter('S'));
@@ -512,16 +540,16 @@ TEST_F(Shell, TheDollarRateIsStoredAndShownWithFourDecimals) {
      EXPECT_NE(t.find("Informe o valor para a conversao do dolar: 2.3362").first, -1) << t.screen().snapshot();
    }).type("3.1234");  // filling the field ends the entry
   t.then([&] {
-    EXPECT_EQ(ctx().CVALDOLAR, "3.1234");
-    EXPECT_DOUBLE_EQ(ctx().NVALDOLAR, 3.1234);
-    EXPECT_EQ(ctx().NPOSMENU, 2);
+    EXPECT_EQ(ctx().installation.CVALDOLAR, "3.1234");
+    EXPECT_DOUBLE_EQ(ctx().installation.NVALDOLAR, 3.1234);
+    EXPECT_EQ(ctx().menu.NPOSMENU, 2);
   });
   open_rate();
-  t.then(key(KeyCode::kEsc)).then([&] { EXPECT_EQ(ctx().CVALDOLAR, "3.1234"); });
+  t.then(key(KeyCode::kEsc)).then([&] { EXPECT_EQ(ctx().installation.CVALDOLAR, "3.1234"); });
   open_rate();
   t.type("0").then(key(KeyCode::kEnter)).then([&] {
-    EXPECT_EQ(ctx().CVALDOLAR, "3.1234");
-    EXPECT_DOUBLE_EQ(ctx().NVALDOLAR, 3.1234);
+    EXPECT_EQ(ctx().installation.CVALDOLAR, "3.1234");
+    EXPECT_DOUBLE_EQ(ctx().installation.NVALDOLAR, 3.1234);
   });
   t.then(key(KeyCode::kEsc)).then(alt('R')).then(letter('S'));
   EXPECT_EQ(run("1"), 0);
@@ -535,7 +563,7 @@ TEST_F(Shell, CommandsOfLaterVersionsSaySoAndTheMenuComesBackOnTheirPullDown) {
       .then(key(KeyCode::kEnter))  // "&Impressao" (51)
       .then([&] { EXPECT_NE(t.find(kNotYetAvailable).first, -1) << t.screen().snapshot(); })
       .then(key(KeyCode::kEnter))
-      .then([&] { EXPECT_EQ(ctx().NPOSMENU, 4); })
+      .then([&] { EXPECT_EQ(ctx().menu.NPOSMENU, 4); })
       .then(key(KeyCode::kDown))
       .then([&] { EXPECT_NE(t.find("imp Nao Dos").first, -1) << t.screen().snapshot(); })
       .then(key(KeyCode::kDown))
@@ -550,29 +578,29 @@ TEST_F(Shell, CommandsOfLaterVersionsSaySoAndTheMenuComesBackOnTheirPullDown) {
 TEST_F(Shell, TheSelectionCaptionsShowThePrintChoices) {
   test_support::TestContext s;
   set_print_lists(s.ctx);
-  s.ctx.AQUEIMP = 2;
-  s.ctx.AQUEMOD = 1;
-  s.ctx.AQUEPAG = 3;
-  s.ctx.AQUECON = 3;
-  s.ctx.ATVQUAL = 2;
-  s.ctx.NRO_VIAS = 2;
-  auto menu = CREATEMAINMENU(s.ctx, s.ctx.CORMENU);
-  EXPECT_EQ(s.ctx.AQUEPAG, 1);  // brought within what the cash book allows
+  s.ctx.printing.AQUEIMP = 2;
+  s.ctx.printing.AQUEMOD = 1;
+  s.ctx.printing.AQUEPAG = 3;
+  s.ctx.printing.AQUECON = 3;
+  s.ctx.printing.ATVQUAL = 2;
+  s.ctx.printing.NRO_VIAS = 2;
+  auto menu = CREATEMAINMENU(s.ctx, s.ctx.colours.CORMENU);
+  EXPECT_EQ(s.ctx.printing.AQUEPAG, 1);  // brought within what the cash book allows
   const std::vector<std::string> expected = {
       "&1-Livro caixa     ",   "&2-Form. Branco  ",     "&3-Folha única",       "&4-Todos       ",
       "&5-Ativi. no Exterior", "&6-Seleção Impressora", "&7-Configura NAO DOS", "&8-Vias 2"};
   ASSERT_EQ(menu.items(2).size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(menu.items(2)[i].caption, test_support::cp(expected[i])) << i;
-  s.ctx.AQUEIMP = 1;
-  s.ctx.AQUEPAG = 7;  // a damaged row
-  (void)CREATEMAINMENU(s.ctx, s.ctx.CORMENU);
-  EXPECT_EQ(s.ctx.AQUEPAG, 3);
+  s.ctx.printing.AQUEIMP = 1;
+  s.ctx.printing.AQUEPAG = 7;  // a damaged row
+  (void)CREATEMAINMENU(s.ctx, s.ctx.colours.CORMENU);
+  EXPECT_EQ(s.ctx.printing.AQUEPAG, 3);
 }
 
 TEST(MouseStep, AKeyReadInTheWaitIsKeptAndAClickBlanksItsRow) {
   test_support::TestContext t;
-  t.ctx.colour_set = "GR+/B";
+  t.ctx.colours.colour_set = "GR+/B";
   t.backend.add(Key::alt('L'));
   OMOUSE(t.ctx);
   EXPECT_EQ(t.console.read_key(), Key::alt('L'));  // nothing typed is lost

@@ -8,12 +8,12 @@
 #include "common/messages.h"
 #include "common/utilities.h"
 #include "common/windows.h"
-#include "declaration/folder_lists.h"
 #include "maintenance/OPCRUR.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/net.h"
 #include "runtime/table/table.h"
 #include "runtime/terminal/colour.h"
+#include "shell/commands.h"
 #include "shell/table_rows.h"
 #include "store/ROTIRUR.h"
 #include "store/report.h"
@@ -47,20 +47,12 @@ int limit_of(const std::vector<int>& limits, int aqueimp) {
   return limits[(aqueimp >= 1 && aqueimp <= static_cast<int>(limits.size())) ? aqueimp - 1 : 0];
 }
 
-MenuItem item(const char* caption, const char* description, int code) {
-  return MenuItem{.caption = cp860(caption), .description = cp860(description), .code = code};
-}
-
-MenuItem item(const char* caption, Key shortcut, const char* description, int code) {
-  return MenuItem{.caption = cp860(caption), .shortcut = shortcut, .description = cp860(description), .code = code};
-}
-
 void not_available(Context& ctx) { MENS(ctx, MessageMode::kWaitKey, cp860(kNotYetAvailable)); }
 
 // Code 52: the text-printer file of the last print run.
 void reprint_text_file(Context& ctx) {
-  ctx.ARQ_IMP = ctx.LOCTRAB + "NAO-DOS.TXT";
-  if (LF_ISFILE(ctx.ARQ_IMP)) {
+  ctx.printing.ARQ_IMP = ctx.folders.LOCTRAB + "NAO-DOS.TXT";
+  if (LF_ISFILE(ctx.printing.ARQ_IMP)) {
     // Handing the file to the text-printing utility comes with printing.
     not_available(ctx);
     return;
@@ -78,10 +70,10 @@ std::string SELITEMIMP(Context& ctx, int) {
 // Writes the exit settings into the terminal's CONFIG row.
 void store_settings(Context& ctx) {
   if (!ABERTURA(ctx, Table::kConfig)) return;
-  WorkArea& config = ctx.engine->area(kConfig);
+  WorkArea& config = ctx.engine.area(kConfig);
   if (!config.used()) return;
-  ctx.engine->select(kConfig);
-  auto found = config.seek(Value{ctx.NUSU});
+  ctx.engine.select(kConfig);
+  auto found = config.seek(Value{ctx.folders.NUSU});
   if (!found || !*found) return;
   store_row(ctx, config_exit_binding(), cp860("A configuração do terminal não foi gravada."));
 }
@@ -92,84 +84,61 @@ void store_settings(Context& ctx) {
 std::string selection_caption(const Context& ctx, int code) {
   switch (code) {
     case 41:
-      return "&1-" + entry(ctx.ALISTIMP, ctx.AQUEIMP);
+      return "&1-" + entry(ctx.printing.ALISTIMP, ctx.printing.AQUEIMP);
     case 42:
-      return "&2-" + (ctx.AQUEIMP == 1 ? entry(ctx.NOMEMOD, ctx.AQUEMOD) : entry(ctx.NOMECONT, ctx.AQUEMOD));
+      return "&2-" + (ctx.printing.AQUEIMP == 1 ? entry(ctx.printing.NOMEMOD, ctx.printing.AQUEMOD) : entry(ctx.printing.NOMECONT, ctx.printing.AQUEMOD));
     case 43:
-      return "&3-" + (ctx.AQUEIMP == 1 ? entry(ctx.NOMEPAGR, ctx.AQUEPAG) : entry(ctx.NOMEUNI, ctx.AQUEPAG));
+      return "&3-" + (ctx.printing.AQUEIMP == 1 ? entry(ctx.printing.NOMEPAGR, ctx.printing.AQUEPAG) : entry(ctx.printing.NOMEUNI, ctx.printing.AQUEPAG));
     case 44:
-      return "&4-" + entry(ctx.NOMECON, ctx.AQUECON);
+      return "&4-" + entry(ctx.printing.NOMECON, ctx.printing.AQUECON);
     case 45:
-      return "&5-" + entry(ctx.NOMEATV, ctx.ATVQUAL);
+      return "&5-" + entry(ctx.printing.NOMEATV, ctx.printing.ATVQUAL);
     case 46:
       return cp860("&6-Seleção Impressora");
     case 47:
       return cp860("&7-Configura NAO DOS");
     case 48:
-      return "&8-Vias " + ctx.CVIAS;
+      return "&8-Vias " + ctx.printing.CVIAS;
     default:
       return {};
   }
 }
 
 MenuBar CREATEMAINMENU(Context& ctx, const std::string& colours) {
-  MenuBar menu(runtime::terminal::parse_colour_set(colours));
-  menu.add(
-      cp860(" Dec&laracao "),
-      {item(" Atividade no &Brasil ", Key::alt('B'),
-            "Contribuinte com atividade no Brasil - Criacao ou alteracao dos dados.", 11),
-       item(" Atividade no &Exterior ", Key::alt('E'),
-            "Contribuinte com atividade no Exterior - Criacao ou alteracao dos dados.", 12),
-       item(" Diretorios &ZEP2009 ", "Selecione diretorios onde se encontram os contribuintes do ZEP.", 13),
-       item(" Diretorios &QX2009 ", "Selecione diretorios onde se encontram os contribuintes do QX.", 14),
-       item(" E&xclusao ", "Elimina um ou varios contribuinte(s) do banco de dados do ZEP.", 15), MenuItem::separator(),
-       item(" &Terminar", Key::alt('T'), "Sai do programa e reorganiza os dados do diretorio atual", 16)});
-  menu.add(cp860("O&pcoes"),
-           {item("&Area de Trabalho", "Seleciona drive e a pasta para guardar dados temporarios", 21),
-            item("&Transferir Dados", "Transfere a declaracao de uma pasta para outra", 22),
-            item("Mudar as &Cores", "Seleciona as opcoes de ajustes nas cores e tonalidades do video", 25),
-            item("&Gravar os dados", "Quando e como o programa deve salvar os dados", 26),
-            item("Ca&dastro Status", "Cadastra ou altera a situacao da declaracao (status)", 27),
-            item("Reinde&xar Dados", "Refaz os indices e reinicia o banco de dados", 28),
-            item("Mudar C&PF", "Modifica ou altera o CPF da declaracao inteira", 29),
-            item("C&opia Declaracao", "Copia uma declaracao ou parte dela para outra", 30),
-            item("&Exporta Arquivo", "Exporta arquivos no formato TXT para uso em outros locais", 31),
-            item("Valor do &Dolar", "Informa o valor de conversao do Dolar para atividade no exterior", 32)});
   // The captions show the choices; the paper and pages are first brought
   // within what the printout allows.
-  if (ctx.AQUEIMP == 1) {
-    if (ctx.AQUEPAG > 3) ctx.AQUEPAG = 3;
+  if (ctx.printing.AQUEIMP == 1) {
+    if (ctx.printing.AQUEPAG > 3) ctx.printing.AQUEPAG = 3;
   } else {
-    ctx.AQUEMOD = 1;
-    ctx.AQUEPAG = 1;
+    ctx.printing.AQUEMOD = 1;
+    ctx.printing.AQUEPAG = 1;
   }
-  char digit[2] = {static_cast<char>('0' + (ctx.NRO_VIAS >= 0 && ctx.NRO_VIAS <= 9 ? ctx.NRO_VIAS : 1)), 0};
-  ctx.CVIAS = digit;
-  const char* selection_help[] = {"Selecione O QUE será impresso.",
-                                  "Selecione o tipo de papel a ser utilizado.",
-                                  "Selecione qual a página ou páginas a ser impressa(s).",
-                                  "Escolha como selecionar o(s) contribuinte(s) para imprimir.",
-                                  "Seleciona se atividade no Brasil ou no Exterior",
-                                  "Seleciona impressora e redirecionamento de impressão.",
-                                  "Como usar a impresao com impressora que NAO imprime no MS-DOS",
-                                  "Informe o numero de vias a ser impressa."};
-  std::vector<MenuItem> selection;
-  for (int code = 41; code <= 48; ++code)
-    selection.push_back(MenuItem{
-        .caption = selection_caption(ctx, code), .description = cp860(selection_help[code - 41]), .code = code});
-  menu.add(cp860("&Selecao"), std::move(selection));
-  menu.add(cp860("&Impressao"),
-           {item("&Impressao", "Inicia a Impressao conforme a selecao", 51),
-            item("imp &Nao Dos", "Imprime o arquivo gerado na impressao se impressora selecionada foi a NAO-DOS", 52)});
-  menu.add(cp860("Bac&kup"), {item("&Fazer a copia", "Faz a copia de seguranca dos bancos de dados", 61),
-                              item("&Recuperar a copia", "Recupera a copia de seguranca dos bancos de dados", 62)});
-  menu.add(cp860("Sai&r"), {item("Sai&r ", Key::alt('R'), "Sai do programa ", 71)});
+  char digit[2] = {static_cast<char>('0' + (ctx.printing.NRO_VIAS >= 0 && ctx.printing.NRO_VIAS <= 9 ? ctx.printing.NRO_VIAS : 1)), 0};
+  ctx.printing.CVIAS = digit;
+  MenuBar menu(runtime::terminal::parse_colour_set(colours));
+  const auto commands = menu_commands();
+  for (std::size_t i = 0; i < commands.size();) {
+    const std::string_view bar = commands[i].bar;
+    std::vector<MenuItem> items;
+    for (; i < commands.size() && commands[i].bar == bar; ++i) {
+      const MenuCommand& c = commands[i];
+      if (c.code == 0) {
+        items.push_back(MenuItem::separator());
+        continue;
+      }
+      items.push_back(MenuItem{.caption = c.caption_source ? c.caption_source(ctx, c.code) : cp860(c.caption),
+                               .shortcut = c.shortcut,
+                               .description = cp860(c.description),
+                               .code = c.code});
+    }
+    menu.add(cp860(bar), std::move(items));
+  }
   return menu;
 }
 
 void dollar_rate(Context& ctx) {
-  const double kept = ctx.NVALDOLAR;
-  Value rate = ctx.NVALDOLAR;
+  const double kept = ctx.installation.NVALDOLAR;
+  Value rate = ctx.installation.NVALDOLAR;
   MensOptions options;
   options.row = 18;
   options.column = std::string("C");
@@ -179,20 +148,20 @@ void dollar_rate(Context& ctx) {
   (void)MENS(ctx, MessageMode::kPrompt, cp860("Informe o valor para a conversao do dolar:"), options);
   const double* typed = std::get_if<double>(&rate);
   if (typed == nullptr || *typed <= 0) {
-    ctx.NVALDOLAR = kept;
+    ctx.installation.NVALDOLAR = kept;
     return;
   }
   // Four decimals, as VAL_DOLAR (N 8,4) holds it.
-  ctx.NVALDOLAR = static_cast<double>(static_cast<long long>(*typed * 10000 + 0.5)) / 10000;
+  ctx.installation.NVALDOLAR = static_cast<double>(static_cast<long long>(*typed * 10000 + 0.5)) / 10000;
   if (ABERTURA(ctx, Table::kDefine)) {
-    WorkArea& define = ctx.engine->area(kDefine);
-    ctx.engine->select(kDefine);
+    WorkArea& define = ctx.engine.area(kDefine);
+    ctx.engine.select(kDefine);
     if (define.used() && define.go_top().is_ok() && !define.eof())
       store_row(ctx, dollar_binding(), cp860("O valor do dólar não foi gravado."));
   }
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%6.4f", ctx.NVALDOLAR);
-  ctx.CVALDOLAR = buf;
+  std::snprintf(buf, sizeof buf, "%6.4f", ctx.installation.NVALDOLAR);
+  ctx.installation.CVALDOLAR = buf;
 }
 
 void ROTSAIDA(Context& ctx, int code) {
@@ -204,79 +173,56 @@ void ROTSAIDA(Context& ctx, int code) {
     close_all_tables(ctx);
     MENS(ctx, MessageMode::kKeepOpen, cp860("Encerrando..."));
     ctx.console.flush();
-    ctx.MOS_MENS = true;
-    REORG(ctx, trim(ctx.ROTATIVID), 3);
+    ctx.folders.MOS_MENS = true;
+    REORG(ctx, trim(ctx.folders.ROTATIVID), 3);
     close_message_window(ctx);
   }
   close_all_tables(ctx);
-  ctx.ending = true;
+  ctx.menu.ending = true;
 }
+
+void exit_command(Context& ctx, CommandCall& call) { ROTSAIDA(ctx, call.chosen.code); }
+
+void dollar_command(Context& ctx, CommandCall&) { dollar_rate(ctx); }
+
+void print_choice_command(Context& ctx, CommandCall& call) {
+  const int code = call.chosen.code;
+  ctx.choice.MENSMENU.clear();
+  const std::string text = SELITEMIMP(ctx, code);
+  if (text.empty()) return;
+  call.menu.item(call.chosen.bar, call.chosen.item).caption = "&" + std::to_string(code % 10) + "-" + text;
+  ctx.printing.AQUEMOD = std::min(ctx.printing.AQUEMOD, limit_of(ctx.printing.AQUEIT2, ctx.printing.AQUEIMP));
+  ctx.printing.AQUEPAG = std::min(ctx.printing.AQUEPAG, limit_of(ctx.printing.AQUEIT3, ctx.printing.AQUEIMP));
+}
+
+void printer_choice_command(Context& ctx, CommandCall& call) { SELITEMIMP(ctx, call.chosen.code); }
+
+void copies_command(Context& ctx, CommandCall& call) {
+  const std::string digit = SELITEMIMP(ctx, call.chosen.code);
+  if (!digit.empty()) call.menu.item(call.chosen.bar, call.chosen.item).caption = "&8-Vias " + digit;
+}
+
+void reprint_command(Context& ctx, CommandCall&) { reprint_text_file(ctx); }
 
 void MENUSELECT(Context& ctx, MenuBar& menu, const runtime::menu::Selection& chosen) {
   CallFrame frame(ctx, "MENUSELECT", __LINE__, __FILE__);
-  const int code = chosen.code;
-  ctx.OPCAO_1 = code;
-  const int tens = code / 10;
-  ctx.NPOSMENU = tens > 2 ? tens - 1 : tens;
-  if (code >= 21 && code <= 36) {
+  ctx.menu.OPCAO_1 = chosen.code;
+  ctx.menu.NPOSMENU = chosen.bar + 1;
+  const MenuCommand* command = find_command(chosen.code);
+  if (command != nullptr && command->opens_settings) {
     ABERTURA(ctx, Table::kDefine);
-    if (ABERTURA(ctx, Table::kConfig) && ctx.engine->area(kConfig).used()) {
-      ctx.engine->select(kConfig);
-      (void)ctx.engine->area(kConfig).seek(Value{ctx.NUSU});
+    if (ABERTURA(ctx, Table::kConfig) && ctx.engine.area(kConfig).used()) {
+      ctx.engine.select(kConfig);
+      (void)ctx.engine.area(kConfig).seek(Value{ctx.folders.NUSU});
     }
   }
-  switch (code) {
-    case 11:
-      ctx.CTIPOATV = " ";
-      not_available(ctx);
-      break;
-    case 12:
-      ctx.CTIPOATV = "X";
-      not_available(ctx);
-      break;
-    case 13:
-      MOS_DIR(ctx);
-      break;
-    case 14:
-      edit_qx_folders(ctx);
-      break;
-    case 16:
-    case 71:
-      ROTSAIDA(ctx, code);
-      break;
-    case 32:
-      dollar_rate(ctx);
-      break;
-    case 41:
-    case 42:
-    case 43:
-    case 44:
-    case 45: {
-      ctx.MENSMENU.clear();
-      const std::string text = SELITEMIMP(ctx, code);
-      if (!text.empty()) {
-        menu.item(chosen.bar, chosen.item).caption = "&" + std::to_string(code % 10) + "-" + text;
-        ctx.AQUEMOD = std::min(ctx.AQUEMOD, limit_of(ctx.AQUEIT2, ctx.AQUEIMP));
-        ctx.AQUEPAG = std::min(ctx.AQUEPAG, limit_of(ctx.AQUEIT3, ctx.AQUEIMP));
-      }
-      break;
-    }
-    case 48: {
-      const std::string digit = SELITEMIMP(ctx, code);
-      if (!digit.empty()) menu.item(chosen.bar, chosen.item).caption = "&8-Vias " + digit;
-      break;
-    }
-    case 52:
-      reprint_text_file(ctx);
-      break;
-    case 46:
-    case 47:
-      (void)SELITEMIMP(ctx, code);
-      break;
-    default:
-      not_available(ctx);
-      break;
+  if (command != nullptr && command->activity != nullptr) ctx.declaration.CTIPOATV = command->activity;
+  if (command == nullptr || command->handler == nullptr) {
+    not_available(ctx);
+    return;
   }
+  CommandCall call{menu, chosen};
+  command->handler(ctx, call);
 }
 
 void OMOUSE(Context& ctx) {
@@ -284,7 +230,7 @@ void OMOUSE(Context& ctx) {
   if (!key) return;
   if (key->code == runtime::keys::KeyCode::kMouseLeft) {
     auto& screen = ctx.console.screen();
-    const auto attr = runtime::terminal::parse_colour_set(ctx.colour_set).at(0);
+    const auto attr = runtime::terminal::parse_colour_set(ctx.colours.colour_set).at(0);
     screen.fill(key->row, key->col, key->row, 79, ' ', attr);
     screen.set_cursor(key->row, key->col);
     return;
@@ -294,12 +240,12 @@ void OMOUSE(Context& ctx) {
 
 void menu_loop(Context& ctx) {
   MENS(ctx);
-  ctx.OPCOES.clear();
-  MenuBar menu = CREATEMAINMENU(ctx, ctx.CORMENU);
-  ctx.NPOSMENU = 1;
-  while (!ctx.ending) {
+  ctx.choice.OPCOES.clear();
+  MenuBar menu = CREATEMAINMENU(ctx, ctx.colours.CORMENU);
+  ctx.menu.NPOSMENU = 1;
+  while (!ctx.menu.ending) {
     OMOUSE(ctx);
-    const runtime::menu::Selection chosen = menu.run(ctx.console, ctx.NPOSMENU - 1);
+    const runtime::menu::Selection chosen = menu.run(ctx.console, ctx.menu.NPOSMENU - 1);
     if (chosen.chosen()) MENUSELECT(ctx, menu, chosen);
   }
 }

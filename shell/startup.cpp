@@ -74,46 +74,41 @@ std::string rate_text(double rate) {
 
 // Steps 1 and 2: start values that come from no file, and the conventions.
 void set_start_values(Context& ctx) {
-  const Context fresh{ctx.console, ctx.clock};
-  ctx.COR_TEL1 = fresh.COR_TEL1;
-  ctx.COR_TEL2 = fresh.COR_TEL2;
-  ctx.COR_TEL3 = fresh.COR_TEL3;
-  ctx.VERSAO = fresh.VERSAO;
-  ctx.NT = 11;
-  ctx.NTA = 1;
-  ctx.NROLINHAS = 60;
-  ctx.TAM_OLD = ctx.NL_OLD = 0;
-  ctx.CONT_OLD = WindowKind::kPlain;
-  ctx.LRECUPERA = false;
-  ctx.APELIDO.clear();
-  ctx.REFAZ_IND = false;
-  ctx.MOS_MENS = false;
+  const Colours fresh;
+  ctx.colours.COR_TEL1 = fresh.COR_TEL1;
+  ctx.colours.COR_TEL2 = fresh.COR_TEL2;
+  ctx.colours.COR_TEL3 = fresh.COR_TEL3;
+  ctx.folders.VERSAO = Folders{}.VERSAO;
+  ctx.windows.TAM_OLD = ctx.windows.NL_OLD = 0;
+  ctx.windows.CONT_OLD = WindowKind::kPlain;
+  ctx.folders.APELIDO.clear();
+  ctx.folders.MOS_MENS = false;
   // Tables open shared and hide deleted rows; Ctrl+F12 lists the routines.
-  if (ctx.engine != nullptr) ctx.engine->set_hide_deleted(true);
+  ctx.engine.set_hide_deleted(true);
   install_diagnostics(ctx);
 }
 
 // Step 5: the definitions folder.
 void resolve_definitions_folder(Context& ctx) {
-  ctx.DIRDEF = environment_value(ctx, "DIR2009");
-  const std::string wanted = trim(ctx.DIRDEF);
+  ctx.folders.DIRDEF = environment_value(ctx, "DIR2009");
+  const std::string wanted = trim(ctx.folders.DIRDEF);
   if (wanted.empty()) {
-    ctx.ROTADEF = GETDIR();
+    ctx.folders.ROTADEF = GETDIR();
   } else if (CONFER_DIR(ctx, wanted)) {
     // A relative folder is taken from the current one: every path the
     // program keeps is absolute.
-    ctx.ROTADEF = wanted.front() == '/' ? wanted : BAR_DIR(GETDIR()) + wanted;
+    ctx.folders.ROTADEF = wanted.front() == '/' ? wanted : BAR_DIR(GETDIR()) + wanted;
   } else {
-    ctx.ROTADEF = GETDIR();
+    ctx.folders.ROTADEF = GETDIR();
   }
-  ctx.ARQDEF = BAR_DIR(ctx.ROTADEF);
+  ctx.folders.ARQDEF = BAR_DIR(ctx.folders.ROTADEF);
 }
 
 // Whether the program can create files in the definitions folder.
 bool definitions_folder_writable(Context& ctx) {
-  if (::access(runtime::codepage::to_utf8(ctx.ARQDEF).c_str(), W_OK | X_OK) == 0) return true;
+  if (::access(runtime::codepage::to_utf8(ctx.folders.ARQDEF).c_str(), W_OK | X_OK) == 0) return true;
   AVISOSN(ctx,
-          MessageLines{cp860("A pasta de definições ") + ctx.ROTADEF + cp860(" não pode ser gravada."),
+          MessageLines{cp860("A pasta de definições ") + ctx.folders.ROTADEF + cp860(" não pode ser gravada."),
                        cp860("O programa guarda nela a configuração de cada terminal."),
                        cp860("Dê permissão de gravação à pasta ou indique outra em DIR2009.")},
           DialogKind::kOk);
@@ -122,17 +117,17 @@ bool definitions_folder_writable(Context& ctx) {
 
 // Step 18's copy of the printer row into the workstation values.
 void load_printer_row(Context& ctx) {
-  WorkArea& area = ctx.engine->area(kConfimp);
+  WorkArea& area = ctx.engine.area(kConfimp);
   if (!area.used() || area.eof()) return;
   load_row(ctx, printer_binding(), cp860("A configuração da impressora não pôde ser lida."));
 }
 
 // Writes ROTATIVID into the terminal's CONFIG row (record lock, 5 seconds).
 void store_working_folder(Context& ctx) {
-  WorkArea& config = ctx.engine->area(kConfig);
+  WorkArea& config = ctx.engine.area(kConfig);
   if (!config.used()) return;
-  ctx.engine->select(kConfig);
-  auto found = config.seek(Value{ctx.NUSU});
+  ctx.engine.select(kConfig);
+  auto found = config.seek(Value{ctx.folders.NUSU});
   if (!found || !*found) return;
   store_row(ctx, working_folder_binding(), cp860("A pasta de trabalho do terminal não foi gravada."));
 }
@@ -154,8 +149,8 @@ bool write_folder_row(Context& ctx, WorkArea& list, const std::vector<std::strin
 // other row marked "S", then "S" on it (each under its record lock). The
 // folder becomes the working folder and is stored for the terminal.
 bool mark_folder_selected(Context& ctx) {
-  WorkArea& list = ctx.engine->area(kDirar);
-  ctx.engine->select(kDirar);
+  WorkArea& list = ctx.engine.area(kDirar);
+  ctx.engine.select(kDirar);
   const std::uint32_t chosen = list.recno();
   if (!list.go_top()) return false;
   while (!list.eof()) {
@@ -176,19 +171,19 @@ bool mark_folder_selected(Context& ctx) {
     values.emplace_back(folder);
   }
   if (!write_folder_row(ctx, list, fields, values)) return false;
-  ctx.ROTATIVID = folder;
-  ctx.ROTA = folder;
-  ctx.LOCARQ = BAR_DIR(folder);
+  ctx.folders.ROTATIVID = folder;
+  ctx.folders.ROTA = folder;
+  ctx.folders.LOCARQ = BAR_DIR(folder);
   store_working_folder(ctx);
   return true;
 }
 
 // Step 16: the working folder in the terminal's folder list.
 void register_working_folder(Context& ctx) {
-  WorkArea& list = ctx.engine->area(kDirar);
+  WorkArea& list = ctx.engine.area(kDirar);
   if (!list.used()) return;
-  const std::string folder = BAR_FORA(ctx.LOCARQ);
-  ctx.engine->select(kDirar);
+  const std::string folder = BAR_FORA(ctx.folders.LOCARQ);
+  ctx.engine.select(kDirar);
   if (!list.go_top()) return;
   while (!list.eof()) {
     if (trim(field_text(list, "DIRETOR")) == folder) {
@@ -213,7 +208,7 @@ void register_working_folder(Context& ctx) {
 }  // namespace
 
 std::string environment_value(Context& ctx, std::string_view name) {
-  if (ctx.environment) return ctx.environment(name);
+  if (ctx.system.environment) return ctx.system.environment(name);
   const char* v = std::getenv(std::string(name).c_str());
   return v == nullptr ? std::string() : runtime::codepage::from_utf8(v);
 }
@@ -223,9 +218,9 @@ std::string terminal_from_argument(std::string_view argument) { return two_digit
 std::string QUAL_USUR(Context& ctx) {
   CallFrame frame(ctx, "QUAL_USUR", __LINE__, __FILE__);
   const bool network =
-      ctx.network_test ? ctx.network_test(GETDIR()) : runtime::table::TA_NA_REDE(runtime::codepage::to_utf8(GETDIR()));
+      ctx.system.network_test ? ctx.system.network_test(GETDIR()) : runtime::table::TA_NA_REDE(runtime::codepage::to_utf8(GETDIR()));
   if (!network) return "00";
-  ctx.COR_TEL1 = ctx.COR_TEL2 = ctx.COR_TEL3 = 30;
+  ctx.colours.COR_TEL1 = ctx.colours.COR_TEL2 = ctx.colours.COR_TEL3 = 30;
   const std::string equip = environment_value(ctx, "EQUIP");
   bool any = false;
   const long proposed = leading_number(equip, &any);
@@ -247,10 +242,10 @@ std::string QUAL_USUR(Context& ctx) {
 void CRIACOR(Context& ctx) {
   CallFrame frame(ctx, "CRIACOR", __LINE__, __FILE__);
   if (!ABERTURA(ctx, Table::kCores)) return;
-  WorkArea& area = ctx.engine->area(kCores);
+  WorkArea& area = ctx.engine.area(kCores);
   if (!area.used()) return;
-  ctx.engine->select(kCores);
-  auto found = area.seek(Value{ctx.NUSU});
+  ctx.engine.select(kCores);
+  auto found = area.seek(Value{ctx.folders.NUSU});
   const bool have = (found && *found) || append_terminal_row(ctx, Table::kCores);
   if (have) load_row(ctx, colours_binding(), cp860("As cores do terminal não puderam ser lidas."));
   if (runtime::Status s = area.close(); !s)
@@ -266,27 +261,26 @@ bool CONFIGURA(Context& ctx, std::string_view terminal) {
       tell_user(ctx, s);
     return false;
   }
-  WorkArea& area = ctx.engine->area(kConfig);
+  WorkArea& area = ctx.engine.area(kConfig);
   if (!area.used()) return false;
-  ctx.engine->select(kConfig);
+  ctx.engine.select(kConfig);
   auto found = area.seek(Value{std::string(terminal)});
   if (!found || !*found) {
     if (!append_terminal_row(ctx, Table::kConfig)) return true;  // the defaults stay
   }
   load_row(ctx, config_binding(), cp860("A configuração do terminal não pôde ser lida."));
-  ctx.CPF = ctx.ULT_CPF;
-  ctx.NOMECONTR = std::string(53, ' ');
-  ctx.DIRDOIR = std::string(40, ' ');
+  ctx.declaration.CPF = ctx.declaration.ULT_CPF;
+  ctx.declaration.NOMECONTR = std::string(53, ' ');
   return true;
 }
 
 void MOS_JAN(Context& ctx, std::string_view program) {
-  const auto fill = runtime::terminal::parse_colour_pair(ctx.COR_ENCH_C).value_or(31);
+  const auto fill = runtime::terminal::parse_colour_pair(ctx.colours.COR_ENCH_C).value_or(31);
   ctx.console.screen().fill(0, 0, 24, 79, ' ', fill);
   draw_title_screen(ctx);
-  DEFINEJAN(ctx, 2, ctx.COR_TEL1, ctx.COR_TEL2, ctx.COR_ENCHE, 19, 2, 23, 51, WindowKind::kPlain);
+  DEFINEJAN(ctx, 2, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_ENCHE, 19, 2, 23, 51, WindowKind::kPlain);
   ABREJAN(ctx, 2);
-  std::string name = std::string(program) + cp860(" Versão ") + ctx.VERSAO;
+  std::string name = std::string(program) + cp860(" Versão ") + ctx.folders.VERSAO;
   name.resize(34, ' ');
   const std::string h34 = REP(34) + cp860("═");
   const std::string h13 = REP(13) + cp860("═");
@@ -303,115 +297,89 @@ std::string INICIOSIS(Context& ctx, std::string argument) {
   set_start_values(ctx);                                                                   // steps 1, 2
   if (const std::string t = environment_value(ctx, "TERMINAL"); !t.empty()) argument = t;  // 3
   define_start_slots(ctx);                                                                 // step 4
-  ctx.ALJ.fill(0);
-  ctx.ACJ.fill(0);
-  ctx.ALJA.fill(0);
-  ctx.ACJA.fill(0);
   resolve_definitions_folder(ctx);                                                  // step 5
-  ctx.NUSU = argument.empty() ? QUAL_USUR(ctx) : terminal_from_argument(argument);  // step 6
-  if (ctx.NUSU.empty()) ctx.NUSU = "00";
-  return ctx.NUSU;
+  ctx.folders.NUSU = argument.empty() ? QUAL_USUR(ctx) : terminal_from_argument(argument);  // step 6
+  if (ctx.folders.NUSU.empty()) ctx.folders.NUSU = "00";
+  return ctx.folders.NUSU;
 }
 
 void set_print_lists(Context& ctx) {
-  ctx.ALISTIMP = {cp860("Atividade Rural "), cp860("Livro caixa     "), cp860("aNotações       ")};
-  ctx.NOMEMOD = {cp860("Rascunho      ")};
-  ctx.NOMECONT = {cp860("Form. Branco  ")};
-  ctx.NOMEPAGR = {cp860("Todas    "), cp860("página 1 "), cp860("página 2 ")};
-  ctx.NOMEUNI = {cp860("Folha única")};
-  ctx.NOMECON = {cp860("Individual  "), cp860("Vários      "), cp860("Todos       ")};
-  ctx.NOMEATV = {cp860("Ativi. no Brasil  "), cp860("Ativi. no Exterior")};
-  ctx.AQUEIT2 = {1, 1, 1};
-  ctx.AQUEIT3 = {3, 1, 1};
+  ctx.printing.ALISTIMP = {cp860("Atividade Rural "), cp860("Livro caixa     "), cp860("aNotações       ")};
+  ctx.printing.NOMEMOD = {cp860("Rascunho      ")};
+  ctx.printing.NOMECONT = {cp860("Form. Branco  ")};
+  ctx.printing.NOMEPAGR = {cp860("Todas    "), cp860("página 1 "), cp860("página 2 ")};
+  ctx.printing.NOMEUNI = {cp860("Folha única")};
+  ctx.printing.NOMECON = {cp860("Individual  "), cp860("Vários      "), cp860("Todos       ")};
+  ctx.printing.NOMEATV = {cp860("Ativi. no Brasil  "), cp860("Ativi. no Exterior")};
+  ctx.printing.AQUEIT2 = {1, 1, 1};
+  ctx.printing.AQUEIT3 = {3, 1, 1};
 }
 
 bool start_up(Context& ctx, const std::string& argument) {
   INICIOSIS(ctx, argument);  // steps 1 to 6
-  const bool dir2009_missing = !trim(ctx.DIRDEF).empty() && !VERDIR(trim(ctx.DIRDEF));
+  const bool dir2009_missing = !trim(ctx.folders.DIRDEF).empty() && !VERDIR(trim(ctx.folders.DIRDEF));
   if (!definitions_folder_writable(ctx)) return false;
   CRIACOR(ctx);       // step 7
-  ctx.ARQ_IMP = " ";  // step 8
-  ctx.NRO_VIAS = 1;
-  ctx.CVIAS = "1";
-  ctx.NLIN = 1;
-  ctx.DT_LC = ctx.clock.today();
+  ctx.printing.ARQ_IMP = " ";  // step 8
+  ctx.printing.NRO_VIAS = 1;
+  ctx.printing.CVIAS = "1";
+  ctx.declaration.DT_LC = ctx.clock.today();
   compose_colour_sets(ctx);
-  if (!CONFIGURA(ctx, ctx.NUSU)) return false;  // step 9
+  if (!CONFIGURA(ctx, ctx.folders.NUSU)) return false;  // step 9
   if (ABERTURA(ctx, Table::kDefine)) {  // step 10
-    WorkArea& define = ctx.engine->area(kDefine);
+    WorkArea& define = ctx.engine.area(kDefine);
     if (define.used() && define.go_top().is_ok() && !define.eof())
       load_row(ctx, define_binding(), cp860("As definições gerais (DEFINE) não puderam ser lidas."));
     if (runtime::Status s = define.close(); !s)
       tell_write_failure(ctx, s, shown_path(define.path()), cp860("Não foi possível fechar o arquivo "));
   }
-  ctx.CVALDOLAR = rate_text(ctx.NVALDOLAR);
-  ctx.SO_MOS = 1;  // step 11
-  ctx.MOS_MENS = true;
-  ctx.TELA = 0;
+  ctx.installation.CVALDOLAR = rate_text(ctx.installation.NVALDOLAR);
+  // step 11
+  ctx.folders.MOS_MENS = true;
   MOS_JAN(ctx, "ZEP2009");
   // Step 5's note on a missing DIR2009 went to the status line before the
   // start-up screen covered it; it is shown again where it can be read.
   if (dir2009_missing) {
     AVISOSN(ctx,
-            MessageLines{"<Dir> " + trim(ctx.DIRDEF) + cp860(" não encontrado."),
-                         cp860("Assumiremos o default: ") + ctx.ROTADEF},
+            MessageLines{"<Dir> " + trim(ctx.folders.DIRDEF) + cp860(" não encontrado."),
+                         cp860("Assumiremos o default: ") + ctx.folders.ROTADEF},
             DialogKind::kOk);
   }
-  if (trim(ctx.ROTATIVID).empty()) {  // step 12: no folder stored (no row)
-    ctx.ROTATIVID = definitions_folder_text(ctx);
+  if (trim(ctx.folders.ROTATIVID).empty()) {  // step 12: no folder stored (no row)
+    ctx.folders.ROTATIVID = definitions_folder_text(ctx);
     store_working_folder(ctx);
-  } else if (!VERDIR(trim(ctx.ROTATIVID))) {
-    AVISOSN(ctx, cp860("O diretório ") + trim(ctx.ROTATIVID) + cp860(" não encontrado.Assumido o atual."),
+  } else if (!VERDIR(trim(ctx.folders.ROTATIVID))) {
+    AVISOSN(ctx, cp860("O diretório ") + trim(ctx.folders.ROTATIVID) + cp860(" não encontrado.Assumido o atual."),
             DialogKind::kOk);
-    ctx.ROTATIVID = definitions_folder_text(ctx);
+    ctx.folders.ROTATIVID = definitions_folder_text(ctx);
     store_working_folder(ctx);
   }
-  ctx.ROTA = trim(ctx.ROTATIVID);  // step 13
-  if (!VERDIR(trim(ctx.DIRTRAB))) ctx.DIRTRAB = ctx.ROTA;
-  ctx.LOCARQ = BAR_DIR(ctx.ROTA);
-  ctx.LOCTRAB = BAR_DIR(trim(ctx.DIRTRAB));
-  ctx.DIRORIG = ctx.LOCARQ;
+  ctx.folders.ROTA = trim(ctx.folders.ROTATIVID);  // step 13
+  if (!VERDIR(trim(ctx.folders.DIRTRAB))) ctx.folders.DIRTRAB = ctx.folders.ROTA;
+  ctx.folders.LOCARQ = BAR_DIR(ctx.folders.ROTA);
+  ctx.folders.LOCTRAB = BAR_DIR(trim(ctx.folders.DIRTRAB));
+  ctx.folders.DIRORIG = ctx.folders.LOCARQ;
   NTX(ctx);
-  ctx.colour_set = ctx.CORNORM;
-  if (WorkArea& config = ctx.engine->area(kConfig); config.used()) {  // step 14
+  ctx.colours.colour_set = ctx.colours.CORNORM;
+  if (WorkArea& config = ctx.engine.area(kConfig); config.used()) {  // step 14
     if (runtime::Status s = config.unlock(); !s)
       tell_write_failure(ctx, s, shown_path(config.path()), cp860("Não foi possível gravar a configuração em "));
   }
-  ctx.MOS_MENS = true;
-  ctx.SO_MOS = 1;
-  ctx.colour_set = ctx.CORNORM;
+  ctx.folders.MOS_MENS = true;
+  ctx.colours.colour_set = ctx.colours.CORNORM;
   FECHAJAN(ctx, 2);
-  ctx.NRO_VIAS = 1;
-  ctx.NLIN = 1;
-  ctx.REFAZ_IND = false;
+  ctx.printing.NRO_VIAS = 1;
   ABERTURA(ctx, 0);                       // step 15
   register_working_folder(ctx);           // step 16
-  ctx.ULTTECLA = ctx.console.last_key();  // step 17
-  ctx.POSVER = ctx.POSHOR = ctx.OPCAO_1 = 1;
-  ctx.ORIGEM.clear();
-  ctx.DESTINO.clear();
-  ctx.NAO_HLP = ctx.SEMHORA = ctx.TECLAMUDA = false;
-  ctx.M_ENT_EXIT.reset();
-  ctx.PROG = 0;
-  ctx.NLIN = 1;
-  ctx.MOS_MENS = false;
-  ctx.TEM_LASER = 0;
-  ctx.STRING0 = ctx.STRING1 = ctx.STRING2 = ctx.STRING3 = ctx.STRING4 = "";
-  ctx.LIN72 = "\x1b&l74P";
+  // step 17
+  ctx.choice.POSVER = ctx.choice.POSHOR = ctx.menu.OPCAO_1 = 1;
+  ctx.folders.MOS_MENS = false;
+  ctx.printing.TEM_LASER = 0;
+  ctx.printing.STRING0 = ctx.printing.STRING1 = ctx.printing.STRING2 = ctx.printing.STRING3 = ctx.printing.STRING4 = "";
   if (CRIA_SEQ(ctx)) load_printer_row(ctx);  // step 18
-  ctx.MENSMENU.clear();                      // step 19
-  ctx.QUEMOSTRA.clear();
+  ctx.choice.MENSMENU.clear();                      // step 19
   set_print_lists(ctx);
-  ctx.QLIN = ctx.ALTUR = ctx.LARG = 0;
-  ctx.POSVER = ctx.POSHOR = 1;
-  ctx.FEZ_TES = "N";
-  ctx.CAN_IMP = false;
-  ctx.OPCIMP = 1;
-  ctx.QUEMES = 1;
-  ctx.MES_FINAL = 12;
-  ctx.MES_INIC = 1;
-  ctx.LIN_DIV1 = std::string(80, '_');
-  ctx.LIN_DIV2 = std::string(135, '_');
+  ctx.choice.POSVER = ctx.choice.POSHOR = 1;
   ABERTURA(ctx, Table::kZep909);  // step 20
   return true;
 }

@@ -10,7 +10,7 @@
 // relative DIR2009 is taken from the current folder.
 //
 // The environment (TERMINAL, DIR2009, USUAR, EQUIP) is read through
-// ctx.environment when set, so that tests never touch the process's own.
+// ctx.system.environment when set, so that tests never touch the process's own.
 
 #include <string>
 #include <string_view>
@@ -19,7 +19,7 @@
 
 namespace zep {
 
-// The value of an environment variable through ctx.environment (the
+// The value of an environment variable through ctx.system.environment (the
 // process's environment when that is empty); "" when unset.
 std::string environment_value(Context& ctx, std::string_view name);
 

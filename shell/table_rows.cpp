@@ -16,7 +16,7 @@ bool append_terminal_row(Context& ctx, Table table) {
   if (table == Table::kConfimp) rc.default_printer = default_printer_name(ctx);
   if (const std::string field = default_row_misfit(layout, rc); !field.empty()) {
     tell_not_saved(ctx, resolve_default_row(layout, rc).status(),
-                   cp860("Não foi possível criar a configuração do terminal ") + ctx.NUSU + cp860(" em ") +
+                   cp860("Não foi possível criar a configuração do terminal ") + ctx.folders.NUSU + cp860(" em ") +
                        layout.base + ".",
                    misfit_text(layout, field) + cp860(" Use uma pasta de definições de nome mais curto (DIR2009)."));
     return false;

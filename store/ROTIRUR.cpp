@@ -56,14 +56,14 @@ bool answer(Context& ctx, const StoreStatus& s) {
 
 bool open_help(Context& ctx) {
   const TableLayout& help = layout_of(Table::kHelpatxt);
-  const std::string stem = normalise(ctx.ARQDEF + help.base);
+  const std::string stem = normalise(ctx.folders.ARQDEF + help.base);
   if (!existing_file(stem + ".dbf") || !existing_file(stem + ".dbt")) return false;
   return answer(ctx, open_layout(ctx, help, false));
 }
 
 // The auxiliary set: look-up lists and the terminal's folder lists.
 bool open_auxiliary_set(Context& ctx, bool repair) {
-  Engine& engine = *ctx.engine;
+  Engine& engine = ctx.engine;
   close_all_tables(ctx);
   if (repair) CORRECAO(ctx);
   bool ok = answer(ctx, open_layout(ctx, layout_of(Table::kCodabens), false)) &&
@@ -83,7 +83,6 @@ std::string first_key(Table table) { return layout_of(table).indexes[0].key; }
 
 bool ABERTURA(Context& ctx, int number, bool exclusive) {
   CallFrame frame(ctx, "ABERTURA", __LINE__, __FILE__);
-  assert(ctx.engine != nullptr);
   const auto table = static_cast<Table>(number);
   switch (table) {
     case Table::kZep109: case Table::kZep209: case Table::kZep309: case Table::kZep409:
@@ -107,7 +106,6 @@ bool ABREARQ(Context& ctx, int area_number, bool exclusive, std::string_view nam
              std::string_view key2, std::optional<std::string_view> name2, std::string_view key3,
              std::string_view name3) {
   CallFrame frame(ctx, "ABREARQ", __LINE__, __FILE__);
-  assert(ctx.engine != nullptr);
   OpenRequest r;
   r.area = area_number;
   r.exclusive = exclusive;
@@ -139,11 +137,11 @@ bool ADD_REC(Context& ctx, double seconds) { return add_record(ctx, seconds).is_
 void CORRECAO(Context& ctx) {
   CallFrame frame(ctx, "CORRECAO", __LINE__, __FILE__);
   const TableLayout& assets = layout_of(Table::kZep309);
-  const bool progress_was = ctx.MOS_MENS;
-  ctx.MOS_MENS = false;
+  const bool progress_was = ctx.folders.MOS_MENS;
+  ctx.folders.MOS_MENS = false;
   bool convert = false;
-  if (ABREARQ(ctx, assets.number, true, ctx.LOCARQ + assets.base, first_key(Table::kZep309))) {
-    WorkArea& area = ctx.engine->area(assets.number);
+  if (ABREARQ(ctx, assets.number, true, ctx.folders.LOCARQ + assets.base, first_key(Table::kZep309))) {
+    WorkArea& area = ctx.engine.area(assets.number);
     if (area.used()) {
       const int i = area.field_index("I8_4");
       convert = i < 0 || area.fields()[static_cast<std::size_t>(i)].type != FieldType::kNumeric;
@@ -154,15 +152,15 @@ void CORRECAO(Context& ctx) {
     }
   }
   if (convert) CORRIGE(ctx);
-  ctx.MOS_MENS = progress_was;
+  ctx.folders.MOS_MENS = progress_was;
 }
 
 bool CORRIGE(Context& ctx) {
   CallFrame frame(ctx, "CORRIGE", __LINE__, __FILE__);
-  Engine& engine = *ctx.engine;
+  Engine& engine = ctx.engine;
   const TableLayout& assets = layout_of(Table::kZep309);
   const int n = assets.number;
-  const std::string folder = ctx.LOCARQ;
+  const std::string folder = ctx.folders.LOCARQ;
   const std::optional<std::string> old_table = existing_file(folder + assets.base + ".dbf");
   if (!old_table) return false;
   // The converted copy is built beside the old table under this name.
@@ -209,19 +207,18 @@ bool CORRIGE(Context& ctx) {
 }
 
 void close_all_tables(Context& ctx) {
-  if (Status s = ctx.engine->close_all(); !s)
+  if (Status s = ctx.engine.close_all(); !s)
     tell_write_failure(ctx, s, "", runtime::codepage::cp860("Não foi possível gravar ao fechar os arquivos"));
 }
 
 void FECHA_PROV(Context& ctx) {
-  assert(ctx.engine != nullptr);
   for (int n = kFirstScratchArea; n <= kLastScratchArea; ++n) {
     if (StoreStatus s = close_area(ctx, n); !s) tell_user(ctx, s);
   }
 }
 
 void NTX(Context& ctx) {
-  const std::string folder = trim(ctx.LOCARQ).empty() ? GETDIR() : trim(ctx.LOCARQ);
+  const std::string folder = trim(ctx.folders.LOCARQ).empty() ? GETDIR() : trim(ctx.folders.LOCARQ);
   std::error_code ec;
   std::vector<fs::path> empty;
   for (fs::directory_iterator it(os_path(folder), ec), end; !ec && it != end; it.increment(ec)) {

@@ -7,7 +7,11 @@
 // area (the same number) and index keys. ABREARQ opens one table file into
 // one work area, creating the file with CRIA when it is missing and building
 // index files when they are missing. All routines report to the user
-// themselves and answer true/false; none passes an error upward.
+// themselves and answer true/false; none passes an error upward. They are
+// thin entry points over the store's mechanism (store/access.h), which does
+// the work and answers what happened; code that needs the reason of a
+// failure (a table held elsewhere) calls the mechanism, and tells the user
+// through store/report.h.
 //
 // File names. Folders are absolute paths (LOCARQ, ARQDEF, LOCTRAB, each with
 // its trailing "/") and keep their case. The base name of a table is upper
@@ -29,10 +33,9 @@
 // Failures. A table another workstation holds exclusively gives false
 // without a message (the callers that need it wait with their own). A file
 // that is damaged or cannot be read or created gives a dialog naming the file,
-// the reason and what the user can do; nothing is rebuilt from it and
-// nothing is written into it.
-//
-// REQUIRES of every routine: ctx.engine is set.
+// what could not be done and what the user can do (the engine's detail goes
+// to the diagnostics list); nothing is rebuilt from it and nothing is
+// written into it.
 
 #include <optional>
 #include <string>

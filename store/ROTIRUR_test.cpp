@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/context.h"
+#include "common/test_context.h"
 #include "store/tables.h"
 #include "runtime/base/clock.h"
 #include "runtime/codepage/cp860.h"
@@ -65,20 +66,17 @@ FieldDesc field(const char* name, FieldType type, int length, int decimals = 0) 
 class RotirurTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/rotirurXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    root_ = folder_.path();
     // Mixed case: folders keep theirs.
     def_ = root_ + "/Defs";
     work_ = root_ + "/Work";
     fs::create_directories(def_);
     fs::create_directories(work_);
-    ctx.engine = &engine;
-    ctx.NUSU = "07";
-    ctx.ROTADEF = def_;
-    ctx.ARQDEF = def_ + "/";
-    ctx.LOCARQ = work_ + "/";
-    ctx.LOCTRAB = work_ + "/";
+    ctx.folders.NUSU = "07";
+    ctx.folders.ROTADEF = def_;
+    ctx.folders.ARQDEF = def_ + "/";
+    ctx.folders.LOCARQ = work_ + "/";
+    ctx.folders.LOCTRAB = work_ + "/";
     backend.inner.on_empty([this](runtime::terminal::HeadlessBackend& b) {
       if (keys_.empty()) {  // nothing to answer: ScriptExhausted
         ADD_FAILURE() << "unexpected wait on:\n" << b.shown().snapshot();
@@ -88,11 +86,7 @@ class RotirurTest : public ::testing::Test {
       keys_.pop_front();
     });
   }
-  void TearDown() override {
-    (void)engine.close_all();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void TearDown() override { EXPECT_TRUE(engine.close_all().is_ok()); }
 
   // A key to answer the next wait with.
   void answer(Key key) { keys_.push_back(key); }
@@ -127,8 +121,9 @@ class RotirurTest : public ::testing::Test {
   runtime::FixedClock clock{Date::from_ymd(2009, 4, 30), 10 * 3600.0};
   RecordingBackend backend{&clock};
   runtime::terminal::Console console{backend, clock};
-  Context ctx{console, clock};
   Engine engine{runtime::table::posix_files(), clock};
+  Context ctx{console, clock, engine};
+  test_support::TempFolder folder_{"rotirur"};
   std::string root_, def_, work_;
 
  private:
@@ -155,7 +150,7 @@ TEST_F(RotirurTest, EmptyWorkingFolderCreatesEachDeclarationTableWithItsMessageA
       {6, "ZEP609", "Criando o banco de observacoes(ZEP6.DBF)", "CPF+ATV_EXTER", {}},
       {9, "ZEP909", "Criando banco dos Contribuintes (ZEP9.DBF)", "CPF", {"ZEP909B", "ZEP909C"}},
   };
-  ctx.MOS_MENS = true;
+  ctx.folders.MOS_MENS = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.base);
     backend.screens.clear();
@@ -210,7 +205,7 @@ TEST_F(RotirurTest, MissingCashBookIndexIsRebuiltWithTheDateKeyAfterPacking) {
   ASSERT_TRUE(area.close().is_ok());
   fs::remove(work("ZEP509.cdx"));
 
-  ctx.MOS_MENS = true;
+  ctx.folders.MOS_MENS = true;
   ASSERT_TRUE(ABERTURA(ctx, 5));
   EXPECT_TRUE(shown("Criando o indice " + work("ZEP509.cdx")));
   EXPECT_FALSE(area.exclusive());  // reopened in the mode asked for
@@ -228,7 +223,7 @@ TEST_F(RotirurTest, MissingCashBookIndexIsRebuiltWithTheDateKeyAfterPacking) {
 
 TEST_F(RotirurTest, AnExistingFirstIndexKeepsItsKey) {
   ASSERT_TRUE(ABERTURA(ctx, 1));
-  ASSERT_TRUE(ABREARQ(ctx, 1, false, ctx.LOCARQ + "ZEP109", "ATV_EXTER"));
+  ASSERT_TRUE(ABREARQ(ctx, 1, false, ctx.folders.LOCARQ + "ZEP109", "ATV_EXTER"));
   EXPECT_EQ(engine.area(1).order_key(), "CPF+ATV_EXTER");
 }
 
@@ -291,14 +286,14 @@ TEST_F(RotirurTest, TablesWrittenInAnotherCaseAreFoundNotCreatedAgain) {
   EXPECT_EQ(engine.area(6).order_key(), "CPF+ATV_EXTER");
   EXPECT_FALSE(fs::exists(work("ZEP609.dbf")));
   EXPECT_FALSE(fs::exists(work("ZEP609.cdx")));
-  EXPECT_EQ(existing_file(ctx.LOCARQ + "ZEP609.dbf"), ctx.LOCARQ + "zep609.DBF");
+  EXPECT_EQ(existing_file(ctx.folders.LOCARQ + "ZEP609.dbf"), ctx.folders.LOCARQ + "zep609.DBF");
 }
 
 TEST_F(RotirurTest, ProgressNotesOfALongFolderFitTheScreen) {
   const std::string deep = work_ + "/" + std::string(40, 'p') + "/" + std::string(40, 'q');
   fs::create_directories(deep);
-  ctx.LOCARQ = deep + "/";
-  ctx.MOS_MENS = true;
+  ctx.folders.LOCARQ = deep + "/";
+  ctx.folders.MOS_MENS = true;
   ASSERT_TRUE(ABERTURA(ctx, 1));
   EXPECT_TRUE(shown("Verificando o Arquivo ..."));
   EXPECT_TRUE(shown("qqq/ZEP109.dbf não localizado está sendo criado "));
@@ -344,9 +339,9 @@ TEST_F(RotirurTest, OldAssetsTableIsConvertedKeepingItsDataAndGetsAMatchingIndex
   ASSERT_TRUE(old.index_on("CPF+ATV_EXTER", work("ZEP309.cdx")).is_ok());
   ASSERT_TRUE(old.close().is_ok());
 
-  ctx.MOS_MENS = true;
+  ctx.folders.MOS_MENS = true;
   CORRECAO(ctx);
-  EXPECT_TRUE(ctx.MOS_MENS);  // switched off only while it runs
+  EXPECT_TRUE(ctx.folders.MOS_MENS);  // switched off only while it runs
   EXPECT_FALSE(fs::exists(work("ACERTO.dbf")));
   EXPECT_FALSE(engine.area(3).used());
 
@@ -423,8 +418,8 @@ TEST_F(RotirurTest, FolderListOnAFreshInstallationHoldsTheDefinitionsFolderSelec
 TEST_F(RotirurTest, ADefinitionsFolderTooLongForTheFolderListSaysSo) {
   const std::string deep = def_ + "/" + std::string(30, 'd');
   fs::create_directories(deep);
-  ctx.ROTADEF = deep;
-  ctx.ARQDEF = deep + "/";
+  ctx.folders.ROTADEF = deep;
+  ctx.folders.ARQDEF = deep + "/";
   answer(Key::plain(KeyCode::kEnter));
   EXPECT_FALSE(ABERTURA(ctx, 26));
   EXPECT_TRUE(shown("tem mais de 40 caracteres"));
@@ -488,7 +483,7 @@ TEST_F(RotirurTest, OpeningTheGeneralTablesCreatesWhatIsMissingAndReportsWhatCan
     if (!key) GTEST_SKIP() << "the engine cannot index AUXABENS yet: " << key.status().message();
   }
   answer(Key::plain(KeyCode::kEnter));  // for "CODABENS ... não localizado!"
-  ctx.MOS_MENS = true;
+  ctx.folders.MOS_MENS = true;
   ASSERT_TRUE(ABERTURA(ctx, 0));
   EXPECT_TRUE(shown("Arquivo " + def("CODABENS.dbf") + " não localizado!"));
   EXPECT_EQ(backend.inner.bells(), 4);  // one error beep: four tones
@@ -529,7 +524,7 @@ TEST_F(RotirurTest, TheGeneralTablesStopAtTheFirstThatFails) {
 }
 
 TEST_F(RotirurTest, FechaProvClosesOnlyTheScratchAreas) {
-  ASSERT_TRUE(ABREARQ(ctx, 11, true, ctx.LOCTRAB + "PRA_107", "cpf"));
+  ASSERT_TRUE(ABREARQ(ctx, 11, true, ctx.folders.LOCTRAB + "PRA_107", "cpf"));
   ASSERT_TRUE(ABERTURA(ctx, 9));
   FECHA_PROV(ctx);
   EXPECT_FALSE(engine.area(11).used());
@@ -589,7 +584,7 @@ TEST_F(RotirurTest, ADamagedFileGivesItsMessageAndIsLeftAsItWas) {
 
 TEST_F(RotirurTest, ADefinitionsFolderThatCannotBeWrittenSaysSo) {
   std::ofstream(root_ + "/plain") << "not a folder";
-  ctx.ARQDEF = root_ + "/plain/";
+  ctx.folders.ARQDEF = root_ + "/plain/";
   answer(Key::plain(KeyCode::kEnter));
   EXPECT_FALSE(ABERTURA(ctx, 43));
   EXPECT_TRUE(shown("Não foi possível criar o arquivo"));

@@ -60,7 +60,7 @@ void progress(Context& ctx, std::string_view prefix, std::string_view name, std:
 // Builds (or rebuilds) an index file of the open table as its next order.
 StoreStatus build_index(Context& ctx, WorkArea& area, std::string_view key, const std::string& stem) {
   const std::string file = existing_file(stem + ".cdx").value_or(stem + ".cdx");
-  if (ctx.MOS_MENS) progress(ctx, "Criando o indice ", stem + ".cdx");
+  if (ctx.folders.MOS_MENS) progress(ctx, "Criando o indice ", stem + ".cdx");
   auto built = area.index_on(key, os_path(file));
   if (built) return {};
   return {StoreAction::kIndex, file, built.status()};
@@ -124,18 +124,18 @@ std::string stem_of(const std::string& name) {
 std::string folder_of(const Context& ctx, const TableLayout& layout) {
   switch (layout.folder) {
     case TableFolder::kWorking:
-      return ctx.LOCARQ;
+      return ctx.folders.LOCARQ;
     case TableFolder::kDefinitions:
-      return ctx.ARQDEF;
+      return ctx.folders.ARQDEF;
     case TableFolder::kTemporary:
-      return ctx.LOCTRAB;
+      return ctx.folders.LOCTRAB;
   }
   return {};
 }
 
 StoreStatus use_table(Context& ctx, const std::string& file, bool exclusive) {
   Status why;
-  if (runtime::table::NETUSE(*ctx.engine, os_path(file), exclusive, 5, ctx.APELIDO, &why)) return {};
+  if (runtime::table::NETUSE(ctx.engine, os_path(file), exclusive, 5, ctx.folders.APELIDO, &why)) return {};
   return {StoreAction::kOpen, file, why};
 }
 
@@ -146,7 +146,7 @@ StoreStatus create_table(Context& ctx, int number, const std::string& file) {
     MENS(ctx, MessageMode::kKeepOpen, cp860(layout->creation_message));
     ctx.console.flush();
   }
-  Engine& engine = *ctx.engine;
+  Engine& engine = ctx.engine;
   // What this call made is taken away again when it fails, so that the next
   // opening creates the table afresh instead of finding it half made. The
   // close may fail too; the file goes all the same.
@@ -173,7 +173,7 @@ StoreStatus create_table(Context& ctx, int number, const std::string& file) {
 }
 
 StoreStatus open_table(Context& ctx, const OpenRequest& r) {
-  Engine& engine = *ctx.engine;
+  Engine& engine = ctx.engine;
   engine.select(r.area);
   WorkArea& area = engine.current();
   if (Status s = area.close(); !s) return {StoreAction::kClose, shown_path(area.path()), s};
@@ -184,10 +184,10 @@ StoreStatus open_table(Context& ctx, const OpenRequest& r) {
   const std::string third = stem_of(normalise(r.name3));
   const std::string table = base_has_dot(name) ? name : name + ".dbf";
 
-  if (ctx.MOS_MENS) progress(ctx, "Verificando o Arquivo ", name);
+  if (ctx.folders.MOS_MENS) progress(ctx, "Verificando o Arquivo ", name);
   std::optional<std::string> found = existing_file(table);
   if (!found) {
-    if (ctx.MOS_MENS) progress(ctx, "", table, " não localizado está sendo criado ");
+    if (ctx.folders.MOS_MENS) progress(ctx, "", table, " não localizado está sendo criado ");
     if (StoreStatus s = create_table(ctx, r.area, table); !s) return s;
     found = table;
   }
@@ -222,7 +222,7 @@ StoreStatus open_table(Context& ctx, const OpenRequest& r) {
 
 StoreStatus open_layout(Context& ctx, const TableLayout& layout, bool exclusive) {
   const std::string folder = folder_of(ctx, layout);
-  auto base = table_file_base(layout, ctx.NUSU);
+  auto base = table_file_base(layout, ctx.folders.NUSU);
   if (!base) return {StoreAction::kOpen, layout.base, base.status()};
   OpenRequest r;
   r.area = layout.number;
@@ -231,7 +231,7 @@ StoreStatus open_layout(Context& ctx, const TableLayout& layout, bool exclusive)
   std::string* keys[] = {&r.key1, &r.key2, &r.key3};
   std::string names[3];
   for (std::size_t i = 0; i < layout.indexes.size() && i < 3; ++i) {
-    auto file = index_file_base(layout, i, ctx.NUSU);
+    auto file = index_file_base(layout, i, ctx.folders.NUSU);
     if (!file) return {StoreAction::kOpen, layout.base, file.status()};
     *keys[i] = layout.indexes[i].key;
     names[i] = folder + *file;
@@ -244,7 +244,7 @@ StoreStatus open_layout(Context& ctx, const TableLayout& layout, bool exclusive)
 StoreStatus open_folder_list(Context& ctx, Table table, bool exclusive) {
   const TableLayout& layout = layout_of(table);
   if (StoreStatus s = open_layout(ctx, layout, exclusive); !s) return s;
-  WorkArea& area = ctx.engine->area(layout.number);
+  WorkArea& area = ctx.engine.area(layout.number);
   if (!area.used()) return {};
   if (Status s = area.go_top(); !s) return {StoreAction::kOpen, shown_path(area.path()), s};
   if (!area.eof()) return {};
@@ -255,7 +255,7 @@ StoreStatus open_folder_list(Context& ctx, Table table, bool exclusive) {
     return {StoreAction::kFolderTooLong, area.alias(),
             Status::invalid(area.alias() + ": the definitions folder does not fit " + field)};
   }
-  ctx.engine->select(layout.number);
+  ctx.engine.select(layout.number);
   if (Status s = append_default_row(ctx, layout, values); !s)
     return {StoreAction::kFirstRow, shown_path(area.path()), s};
   if (Status s = area.go_top(); !s) return {StoreAction::kOpen, shown_path(area.path()), s};
@@ -263,7 +263,7 @@ StoreStatus open_folder_list(Context& ctx, Table table, bool exclusive) {
 }
 
 StoreStatus close_area(Context& ctx, int number) {
-  WorkArea& area = ctx.engine->area(number);
+  WorkArea& area = ctx.engine.area(number);
   const std::string path = area.path();
   if (Status s = area.close(); !s) return {StoreAction::kClose, shown_path(path), s};
   return {};
@@ -271,22 +271,22 @@ StoreStatus close_area(Context& ctx, int number) {
 
 Status lock_record(Context& ctx, double seconds) {
   StatusLineWaitUi ui(ctx);
-  if (runtime::table::REC_LOCK(*ctx.engine, ui, seconds)) return Status::ok();
-  return Status::locked(ctx.engine->current().alias() + ": record " + std::to_string(ctx.engine->current().recno()) +
+  if (runtime::table::REC_LOCK(ctx.engine, ui, seconds)) return Status::ok();
+  return Status::locked(ctx.engine.current().alias() + ": record " + std::to_string(ctx.engine.current().recno()) +
                         " not available");
 }
 
 Status lock_file(Context& ctx, std::optional<double> seconds) {
   StatusLineWaitUi ui(ctx);
-  if (runtime::table::FIL_LOCK(*ctx.engine, ui, seconds)) return Status::ok();
-  return Status::locked(ctx.engine->current().alias() + ": table not available");
+  if (runtime::table::FIL_LOCK(ctx.engine, ui, seconds)) return Status::ok();
+  return Status::locked(ctx.engine.current().alias() + ": table not available");
 }
 
 Status add_record(Context& ctx, double seconds) {
   StatusLineWaitUi ui(ctx);
   Status why;
-  if (runtime::table::ADD_REC(*ctx.engine, ui, seconds, &why)) return Status::ok();
-  return why.is_ok() ? Status::locked(ctx.engine->current().alias() + ": no new record") : why;
+  if (runtime::table::ADD_REC(ctx.engine, ui, seconds, &why)) return Status::ok();
+  return why.is_ok() ? Status::locked(ctx.engine.current().alias() + ": no new record") : why;
 }
 
 }  // namespace zep

@@ -110,8 +110,8 @@ class FieldBinding {
                const char* picture)
       : field_(std::move(field)) {
     get_ = [table, row, column](const S& s) {
-      runtime::Value v;
-      if (runtime::Status st = binding_detail::amount_value((s.*table).at(row).at(column), v); !st) return v;
+      runtime::Value v;  // stays "" for a text that is not an amount (readable() says so)
+      (void)binding_detail::amount_value((s.*table).at(row).at(column), v);
       return v;
     };
     set_ = [table, row, column, picture](S& s, const runtime::Value& v) {

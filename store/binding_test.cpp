@@ -13,6 +13,7 @@
 #include "runtime/base/clock.h"
 #include "runtime/table/table.h"
 #include "store/rows.h"
+#include "store/ROTIRUR.h"
 #include "store/settings.h"
 
 namespace zep {
@@ -69,17 +70,6 @@ struct CashLine {
 
 class BindingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/bindingXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    (void)engine.close_all();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // The table of `table`'s layout with one blank record, open and current
   // in area 1 and locked.
   WorkArea& one_record(Table table) {
@@ -91,9 +81,9 @@ class BindingTest : public ::testing::Test {
     return area;
   }
 
-  runtime::FixedClock clock{Date::from_ymd(2009, 4, 30), 0};
-  Engine engine{runtime::table::posix_files(), clock};
-  std::string dir_;
+  test_support::FolderContext t{"binding"};
+  Engine& engine = t.engine;
+  std::string dir_ = t.folder.path();
 };
 
 TEST_F(BindingTest, AMainRecordGoesIntoTheTableAndComesBackAsItWas) {
@@ -202,7 +192,7 @@ TEST(MonthlyAmounts, NameTheTwentyFourFieldsMonthByMonth) {
 TEST(Bindings, EveryFieldBoundIsInItsLayoutOnce) {
   EXPECT_TRUE(declaration_binding().check().is_ok());
   for (const auto* b : {&config_binding(), &config_exit_binding(), &working_folder_binding(), &colours_binding(),
-                        &printer_binding(), &define_binding(), &dollar_binding()}) {
+                        &printer_binding(), &default_printer_binding(), &define_binding(), &dollar_binding()}) {
     SCOPED_TRACE(b->layout().base);
     EXPECT_TRUE(b->check().is_ok()) << b->check().message();
   }
@@ -232,6 +222,33 @@ TEST(Bindings, TheContextStartsWithTheValuesOfANewSettingsRow) {
       }
     }
   }
+}
+
+// A settings row that cannot take a value is not written at all, and the
+// user reads, in Portuguese, what was not saved and which field was too
+// small; the engine's wording goes to the diagnostics list only.
+TEST(SettingsRows, AValueThatDoesNotFitIsToldAndNothingOfTheRowIsWritten) {
+  test_support::FolderContext t{"settings"};
+  Context& ctx = t.ctx;
+  ASSERT_TRUE(ABERTURA(ctx, Table::kConfig));
+  t.engine.select(number(Table::kConfig));
+  ASSERT_TRUE(ADD_REC(ctx, 0));
+  ASSERT_TRUE(t.engine.current().unlock().is_ok());
+  ctx.printing.AQUEIMP = 3;
+  ctx.printing.AQUEMOD = 12;  // N 1
+  std::string dialog;
+  t.then([&] { dialog = t.screen().snapshot(); }).then(test_support::Key::plain(test_support::KeyCode::kEnter));
+  EXPECT_FALSE(store_row(ctx, config_exit_binding(), test_support::cp("A configuração do terminal não foi gravada.")));
+  EXPECT_NE(dialog.find("A configuração do terminal não foi gravada."), std::string::npos) << dialog;
+  EXPECT_NE(dialog.find("O valor de AQUEMOD não cabe em CONFIG (N 1)."), std::string::npos) << dialog;
+  EXPECT_EQ(dialog.find("does not fit"), std::string::npos) << dialog;
+  ASSERT_FALSE(ctx.diagnostics.failures.empty());
+  EXPECT_NE(ctx.diagnostics.failures.back().find("AQUEMOD"), std::string::npos);
+  EXPECT_EQ(std::get<double>(*t.engine.current().get("AQUEIMP")), 0);  // not written either
+
+  ctx.printing.AQUEMOD = 2;
+  EXPECT_TRUE(store_row(ctx, config_exit_binding(), "x"));
+  EXPECT_EQ(std::get<double>(*t.engine.current().get("AQUEIMP")), 3);
 }
 
 }  // namespace

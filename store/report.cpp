@@ -143,7 +143,7 @@ std::string misfit_text(const TableLayout& layout, std::string_view field) {
     if (f->decimals > 0) size += "," + std::to_string(f->decimals);
     size += ")";
   }
-  return cp860("O valor de ") + std::string(field) + cp860(" não cabe no campo de ") + layout.base + size + ".";
+  return cp860("O valor de ") + std::string(field) + cp860(" não cabe em ") + layout.base + size + ".";
 }
 
 void tell_not_saved(Context& ctx, const Status& why, std::string_view headline, std::string_view detail) {

@@ -36,7 +36,7 @@ void tell_open_failure(Context& ctx, const runtime::Status& why, std::string_vie
 // arquivo ") followed by the file, the reason and the advice.
 void tell_write_failure(Context& ctx, const runtime::Status& why, std::string_view file, std::string_view action);
 
-// "O valor de ROTATIVID não cabe no campo de CONFIG (C 40)."
+// "O valor de ROTATIVID não cabe em CONFIG (C 40)."
 std::string misfit_text(const TableLayout& layout, std::string_view field);
 
 // Something not saved: `headline` ("A configuração do terminal não foi

@@ -56,18 +56,18 @@ double field_number(WorkArea& area, std::string_view field) {
 }
 
 std::string definitions_folder_text(const Context& ctx) {
-  const std::string folder = trim(ctx.ROTADEF);
-  return BAR_FORA(folder.empty() ? ctx.ARQDEF : folder);
+  const std::string folder = trim(ctx.folders.ROTADEF);
+  return BAR_FORA(folder.empty() ? ctx.folders.ARQDEF : folder);
 }
 
 RowContext row_context(const Context& ctx) {
-  return RowContext{ctx.NUSU, definitions_folder_text(ctx), ctx.DIRDEF, ctx.clock.today().dtos(), ""};
+  return RowContext{ctx.folders.NUSU, definitions_folder_text(ctx), ctx.folders.DIRDEF, ctx.clock.today().dtos(), ""};
 }
 
 Status append_default_row(Context& ctx, const TableLayout& layout, const RowContext& values, bool keep_locked) {
   auto row = resolve_default_row(layout, values);
   if (!row) return row.status();
-  auto& engine = *ctx.engine;
+  auto& engine = ctx.engine;
   StatusLineWaitUi ui(ctx);
   Status why;
   if (!runtime::table::ADD_REC(engine, ui, 5, &why))

@@ -25,6 +25,8 @@ const RowBinding<Context>& colours_binding();
 // CONFIMP as the workstation values take it (the control sequences are
 // decoded apart, by CRIA_SEQ).
 const RowBinding<Context>& printer_binding();
+// CONFIMP's default printer alone (NOMEREDE), refreshed at start-up.
+const RowBinding<Context>& default_printer_binding();
 // DEFINE: the save mode and the dollar rate.
 const RowBinding<Context>& define_binding();
 // DEFINE's dollar rate alone (VAL_DOLAR).
@@ -32,11 +34,11 @@ const RowBinding<Context>& dollar_binding();
 
 // Stores the bound members into the current record of the binding's table
 // (its work area is selected) under the record lock of the usual wait (5
-// seconds), then releases the lock. On any failure the user is told, in
+// seconds unless told otherwise), then releases the lock. On any failure the user is told, in
 // Portuguese, that `what` (code page 860: "A configuração do terminal") was
 // not saved and why, the engine's detail goes to the diagnostics list, and
 // the answer is false. A lock not obtained leaves REC_LOCK's own message.
-bool store_row(Context& ctx, const RowBinding<Context>& binding, std::string_view what);
+bool store_row(Context& ctx, const RowBinding<Context>& binding, std::string_view what, double seconds = 5);
 
 // Loads the bound fields of the current record; on failure the members keep
 // their values, the user is told that `what` could not be read, and the

@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -544,6 +549,81 @@ TEST_F(ResolvedRow, ValuesThatDoNotFitAreRefused) {
     const auto row = resolve_default_row(*find_layout(c.table), ctx);
     EXPECT_EQ(row.is_ok(), c.ok) << c.table << " \"" << c.value << "\"";
   }
+}
+
+// The installation tables are made by two scripts besides the program:
+// tools/prepare_data.sh (the data folder of `make run`) and
+// store/install/make_install.py (their records). Both write the fields
+// themselves; they must be the layouts' fields, and the script's index key
+// the layout's key, or the program reads the tables wrongly.
+struct ScriptField {
+  std::string name;
+  char type;
+  int length;
+  int decimals;
+};
+
+std::string read_source(const char* root, const std::string& relative) {
+  std::ifstream in(std::string(root) + "/" + relative);
+  if (!in) ADD_FAILURE() << "cannot read " << root << "/" << relative;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void expect_layout_fields(const std::string& table, const std::vector<ScriptField>& fields) {
+  const TableLayout* layout = find_layout(table);
+  ASSERT_NE(layout, nullptr) << table;
+  ASSERT_EQ(fields.size(), layout->fields.size()) << table;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldSpec& f = layout->fields[i];
+    EXPECT_EQ(fields[i].name, f.name) << table;
+    EXPECT_EQ(fields[i].type, f.type) << table << "." << f.name;
+    EXPECT_EQ(fields[i].length, f.length) << table << "." << f.name;
+    EXPECT_EQ(fields[i].decimals, f.decimals) << table << "." << f.name;
+  }
+}
+
+TEST(InstallationScripts, WriteTheLayoutsFieldsAndKeys) {
+  const char* root = std::getenv("ZEP_SOURCE_DIR");
+  ASSERT_NE(root, nullptr) << "ZEP_SOURCE_DIR (the source tree) is not set: run the test through ctest";
+  // "CODABENS|CODBEM|CODBEM:N:2:0 DESCBENS:C:60"
+  const std::string shell = read_source(root, "tools/prepare_data.sh");
+  const std::regex entry("\"([A-Z]+)\\|([^|]+)\\|([^\"]+)\"");
+  int tables = 0;
+  for (std::sregex_iterator it(shell.begin(), shell.end(), entry), end; it != end; ++it, ++tables) {
+    const std::string name = (*it)[1];
+    SCOPED_TRACE("prepare_data.sh " + name);
+    std::vector<ScriptField> fields;
+    std::istringstream words((*it)[3].str());
+    for (std::string word; words >> word;) {
+      std::vector<std::string> parts;
+      std::istringstream p(word);
+      for (std::string part; std::getline(p, part, ':');) parts.push_back(part);
+      ASSERT_GE(parts.size(), 3u) << word;
+      fields.push_back({parts[0], parts[1][0], std::stoi(parts[2]), parts.size() > 3 ? std::stoi(parts[3]) : 0});
+    }
+    expect_layout_fields(name, fields);
+    const TableLayout* layout = find_layout(name);
+    ASSERT_NE(layout, nullptr);
+    ASSERT_FALSE(layout->indexes.empty());
+    EXPECT_EQ((*it)[2].str(), layout->indexes[0].key);
+  }
+  EXPECT_EQ(tables, 4);
+
+  // "CODABENS": [("CODBEM", "N", 2, 0), ("DESCBENS", "C", 60, 0)],
+  const std::string python = read_source(root, "store/install/make_install.py");
+  const std::regex table("\"([A-Z]+)\": \\[((?:\\(\"[A-Z_0-9]+\", \"[CNDLM]\", [0-9]+, [0-9]+\\),? ?)+)\\]");
+  const std::regex field("\\(\"([A-Z_0-9]+)\", \"([CNDLM])\", ([0-9]+), ([0-9]+)\\)");
+  tables = 0;
+  for (std::sregex_iterator it(python.begin(), python.end(), table), end; it != end; ++it, ++tables) {
+    const std::string name = (*it)[1];
+    SCOPED_TRACE("make_install.py " + name);
+    std::vector<ScriptField> fields;
+    const std::string list = (*it)[2];
+    for (std::sregex_iterator f(list.begin(), list.end(), field); f != std::sregex_iterator(); ++f)
+      fields.push_back({(*f)[1], (*f)[2].str()[0], std::stoi((*f)[3]), std::stoi((*f)[4])});
+    expect_layout_fields(name, fields);
+  }
+  EXPECT_EQ(tables, 4);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // so a key pressed while waiting ends the step and is used up.
 //
 //   StatusLineWaitUi ui(ctx);
-//   if (!runtime::table::REC_LOCK(*ctx.engine, ui, 5)) return;
+//   if (!runtime::table::REC_LOCK(ctx.engine, ui, 5)) return;
 
 #include <string_view>
 

@@ -8,6 +8,8 @@
 
 #include "common/test_context.h"
 #include "runtime/table/net.h"
+#include "store/ROTIRUR.h"
+#include "store/access.h"
 #include "runtime/table/table.h"
 
 namespace zep {
@@ -56,31 +58,26 @@ TEST(StatusLineWaitUiTest, AStepEndsWithAKeyAndUsesItUpOrRunsItsTimeOnTheClock) 
 // A record another workstation holds for the whole wait: REC_LOCK(5) gives up
 // after five seconds and leaves the failure on the status line.
 TEST(StatusLineWaitUiTest, ARecordHeldElsewhereEndsTheWaitWithTheFailureMessage) {
-  char tmpl[] = "/tmp/waituiXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string table = std::string(tmpl) + "/T.dbf";
-  TestContext t;
-  {
-    Engine engine(runtime::table::posix_files(), t.clock);
-    Engine other(runtime::table::posix_files(), t.clock);
-    FieldDesc f;
-    f.name = "A";
-    f.type = FieldType::kChar;
-    f.length = 5;
-    ASSERT_TRUE(engine.create_table(table, {f}).is_ok());
-    ASSERT_TRUE(other.area(1).use(table, OpenOptions{}).is_ok());
-    ASSERT_TRUE(other.area(1).append_blank().is_ok());  // holds record 1
-    ASSERT_TRUE(engine.area(1).use(table, OpenOptions{}).is_ok());
-    ASSERT_TRUE(engine.area(1).go_to(1).is_ok());
-    engine.select(1);
+  test_support::FolderContext t{"waitui"};
+  const std::string table = t.folder / "T.dbf";
+  Engine other(runtime::table::posix_files(), t.clock);
+  FieldDesc f;
+  f.name = "A";
+  f.type = FieldType::kChar;
+  f.length = 5;
+  ASSERT_TRUE(t.engine.create_table(table, {f}).is_ok());
+  ASSERT_TRUE(other.area(1).use(table, OpenOptions{}).is_ok());
+  ASSERT_TRUE(other.area(1).append_blank().is_ok());  // holds record 1
+  ASSERT_TRUE(t.engine.area(1).use(table, OpenOptions{}).is_ok());
+  ASSERT_TRUE(t.engine.area(1).go_to(1).is_ok());
+  t.engine.select(1);
 
-    StatusLineWaitUi ui(t.ctx);
-    const double start = t.clock.seconds();
-    EXPECT_FALSE(runtime::table::REC_LOCK(engine, ui, 5));
-    EXPECT_DOUBLE_EQ(t.clock.seconds(), start + 5);
-    EXPECT_EQ(t.text(24, 1, 62), "ATENÇAO! Registro não ficou disponível. Dado não será gravado.");
-  }
-  fs::remove_all(tmpl);
+  const double start = t.clock.seconds();
+  EXPECT_FALSE(REC_LOCK(t.ctx, 5));
+  EXPECT_DOUBLE_EQ(t.clock.seconds(), start + 5);
+  EXPECT_EQ(t.text(24, 1, 62), "ATENÇAO! Registro não ficou disponível. Dado não será gravado.");
+  // The reason travels to whoever needs it.
+  EXPECT_EQ(lock_record(t.ctx, 0).code(), runtime::StatusCode::kLocked);
 }
 
 }  // namespace

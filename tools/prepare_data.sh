@@ -17,7 +17,8 @@ zepdb=${2:-${ZEPDB:-$root/build/release/tools/zepdb/zepdb}}
 install=$root/store/install
 mkdir -p "$data"
 
-# Table, index key and fields as the layouts give them (store/tables.cpp).
+# Table, index key and fields as the layouts give them (store/tables.cpp);
+# store_test (InstallationScripts) fails when they differ.
 tables=(
   "CODABENS|CODBEM|CODBEM:N:2:0 DESCBENS:C:60"
   "STATUS|cod|COD:N:2:0 DESCRICAO:C:13"

@@ -1,7 +1,6 @@
 #include "runtime/browse/browse.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace runtime::browse {
 
@@ -17,47 +16,6 @@ constexpr std::uint8_t kFootJoin = 0xC1;  // ┴
 std::string fit(std::string text, int width) {
   text.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
   return text;
-}
-
-// The picture with its S width cut to the cell, so that the entry scrolls
-// inside the cell instead of running over the next column.
-std::string cell_picture(const std::string& picture, int width) {
-  if (picture.empty() || picture[0] != '@') return picture;
-  std::size_t end = picture.find(' ');
-  if (end == std::string::npos) end = picture.size();
-  for (std::size_t i = 1; i < end; ++i) {
-    if (picture[i] != 'S' && picture[i] != 's') continue;
-    std::size_t j = i + 1;
-    while (j < end && std::isdigit(static_cast<unsigned char>(picture[j]))) ++j;
-    if (j == i + 1) return picture;
-    if (std::stoi(picture.substr(i + 1, j - i - 1)) <= width) return picture;
-    return picture.substr(0, i + 1) + std::to_string(width) + picture.substr(j);
-  }
-  return picture;
-}
-
-Value blank_of(const table::FieldDesc& f) {
-  switch (f.type) {
-    case table::FieldType::kNumeric:
-    case table::FieldType::kFloat:
-      return 0.0;
-    case table::FieldType::kDate:
-      return Date();
-    case table::FieldType::kLogical:
-      return false;
-    default:
-      return std::string(f.type == table::FieldType::kChar ? f.length : 0, ' ');
-  }
-}
-
-template <typename T>
-T value_or(Result<T> r, T fallback) {
-  return r ? std::move(*r) : std::move(fallback);
-}
-
-bool take_lock(WorkArea& area) { return value_or(area.lock_record(), false); }
-std::string order_key(WorkArea& area) {
-  return area.order() > 0 ? value_or(area.current_key(), std::string()) : std::string();
 }
 
 bool is_printable(const Key& k) { return k.is_char() && k.ch >= 0x20; }
@@ -98,7 +56,7 @@ int Browse::widest(int column) {
       picture::Options o = options_.picture;
       o.width = f.length;
       o.decimals = f.decimals;
-      width = static_cast<int>(picture::format(blank_of(f), p, o).size());
+      width = static_cast<int>(picture::format(blank_value(f), p, o).size());
       // "@S n" over a shorter text shows the text's own width.
       if (p.scroll > 0) width = std::min(p.scroll, f.type == table::FieldType::kChar ? int{f.length} : width);
     } else if (c.display) {
@@ -200,6 +158,12 @@ void Browse::fill_rows(std::uint32_t top) {
 // there are records enough above it, and fills the page below.
 void Browse::settle(std::uint32_t recno, int row) {
   appending_ = false;
+  // A record the list does not show (deleted, filtered out) gives way to the
+  // shown one before it (the first when there is none).
+  if (recno != 0) {
+    const bool moved = area_.go_to(recno) && area_.skip(1) && area_.skip(-1);
+    recno = moved && !area_.eof() ? area_.recno() : 0;
+  }
   if (recno == 0) recno = first_record();
   if (recno == 0) {
     rows_.clear();
@@ -331,6 +295,7 @@ Key Browse::edit() {
   exit_key_.reset();
   settle(area_.eof() ? 0 : area_.recno(), 0);
   keep_column_visible();
+  if (options_.footer) options_.footer();
   while (!exit_key_) {
     paint(true);
     screen.show_cursor(false);
@@ -347,7 +312,10 @@ Step Browse::on_key(const Key& key) {
     if (b.key == key) {
       Handler handler = b.handler;  // a handler may rebind keys
       const Step step = handler ? handler(*this, key) : Step::kExit;
-      if (step == Step::kRedraw) refresh();
+      if (step == Step::kRedraw) {
+        refresh();
+        if (options_.footer) options_.footer();
+      }
       return step;
     }
   if (std::find(options_.exit_keys.begin(), options_.exit_keys.end(), key) != options_.exit_keys.end())
@@ -401,6 +369,7 @@ Step Browse::on_key(const Key& key) {
       if (options_.deletable && !appending_ && record() != 0) delete_row();
       break;
     case KeyCode::kEnter: return edit_cell(std::nullopt);
+    case KeyCode::kMouseLeft: click(key.row, key.col); break;
     case KeyCode::kAlt:
       if (options_.clipboard && (key.ch == 'M' || key.ch == 'C' || key.ch == 'V')) return clipboard_key(key);
       break;
@@ -410,6 +379,22 @@ Step Browse::on_key(const Key& key) {
   }
   keep_column_visible();
   return Step::kContinue;
+}
+
+// A left click on a cell puts the cursor there; elsewhere it does nothing.
+void Browse::click(int row, int col) {
+  const int r = row - (options_.top + 3);
+  const int shown_rows = static_cast<int>(rows_.size()) + (appending_ ? 1 : 0);
+  if (r < 0 || r >= shown_rows) return;
+  for (const Place& p : places()) {
+    if (col < p.x || col >= p.x + p.width || columns_[static_cast<std::size_t>(p.col)].fixed) continue;
+    col_ = p.col;
+    if (r < static_cast<int>(rows_.size())) {
+      appending_ = false;
+      cursor_ = r;
+    }
+    return;
+  }
 }
 
 void Browse::move_rows(std::int64_t n) {
@@ -464,199 +449,19 @@ void Browse::report(const Status& s) {
   else console_.backend().bell();
 }
 
-void Browse::delete_row() {
-  const std::uint32_t rec = record();
-  if (options_.confirm_delete && !options_.confirm_delete()) return;
-  const std::uint32_t next = step_from(rec, 1);
-  const std::uint32_t prev = step_from(rec, -1);
-  if (!area_.go_to(rec)) return;
-  const bool locked = options_.lock ? options_.lock(area_, true) : take_lock(area_);
-  if (!locked) {
-    if (!options_.lock) report(Status::locked("record " + std::to_string(rec) + " is held elsewhere"));
-    return;
-  }
-  Status s = area_.delete_record();
-  if (Status u = area_.unlock(); s && !u) s = u;
-  if (!s) {
-    report(s);
-    return;
-  }
-  if (options_.deleted) options_.deleted();
-  if (next != rec) settle(next, cursor_);
-  else if (prev != rec) settle(prev, cursor_ - 1);
-  else settle(0, 0);
-}
 
-// --- cells -------------------------------------------------------------------
-
-bool Browse::same_type(int column, const Value& value) const {
-  const std::string& name = columns_[static_cast<std::size_t>(column)].field;
-  const int index = name.empty() ? -1 : area_.field_index(name);
-  if (index < 0) return false;
-  return blank_of(area_.fields()[static_cast<std::size_t>(index)]).index() == value.index();
-}
-
-bool Browse::create_record() {
-  const bool ok = options_.append ? options_.append(area_) : static_cast<bool>(area_.append_blank());
-  if (!ok) {
-    if (!options_.append) report(Status::locked("the table is held elsewhere; nothing appended"));
-    return false;
+Value blank_value(const table::FieldDesc& f) {
+  switch (f.type) {
+    case table::FieldType::kNumeric:
+    case table::FieldType::kFloat:
+      return 0.0;
+    case table::FieldType::kDate:
+      return Date();
+    case table::FieldType::kLogical:
+      return false;
+    default:
+      return std::string(f.type == table::FieldType::kChar ? f.length : 0, ' ');
   }
-  const std::uint32_t rec = area_.recno();
-  // The new record sits where its order puts it; the cursor follows it.
-  settle(rec, appending_ ? cursor_ : cursor_ + 1);
-  return true;
-}
-
-bool Browse::write(int column, const Value& value) {
-  const Column& c = columns_[static_cast<std::size_t>(column)];
-  if (c.field.empty() || !same_type(column, value)) return false;
-  if (appending_ || rows_.empty()) {
-    if (!create_record()) return false;
-  }
-  const std::uint32_t rec = record();
-  if (rec == 0 || !area_.go_to(rec)) return false;
-  const std::string key_before = order_key(area_);
-  const bool locked = options_.lock ? options_.lock(area_, false) : take_lock(area_);
-  if (!locked) {
-    if (!options_.lock) report(Status::locked("record " + std::to_string(rec) + " is held elsewhere"));
-    return false;
-  }
-  Status s = area_.put(c.field, value);
-  if (Status u = area_.unlock(); s && !u) s = u;
-  if (!s) {
-    report(s);
-    return false;
-  }
-  if (options_.changed) {
-    options_.changed(column, value);
-    (void)area_.go_to(rec);
-  }
-  if (area_.order() > 0 && order_key(area_) != key_before) {
-    settle(rec, cursor_);
-    reordered_ = true;
-  }
-  return true;
-}
-
-Step Browse::edit_cell(std::optional<Key> first) {
-  const Column& c = columns_[static_cast<std::size_t>(col_)];
-  if (c.field.empty() || (c.when && !c.when())) {
-    next_cell();
-    return Step::kContinue;
-  }
-  const int index = area_.field_index(c.field);
-  if (index < 0) return Step::kContinue;
-  const table::FieldDesc& f = area_.fields()[static_cast<std::size_t>(index)];
-  const bool on_new = appending_ || rows_.empty();
-  const std::uint32_t rec = record();
-  if (!on_new) (void)area_.go_to(rec);
-  Value value = on_new ? blank_of(f) : cell_value(col_);
-  const Value before = value;
-
-  int width = widths_[static_cast<std::size_t>(col_)];
-  for (const Place& p : places())
-    if (p.col == col_) width = p.width;
-  form::ReadOptions ro;
-  ro.colours.pairs = {options_.colour, options_.edit_colour, options_.colour, options_.colour, options_.colour};
-  ro.exit_at_edges = true;
-  ro.picture = options_.picture;
-  form::Form entry(console_, ro);
-  form::Field field;
-  field.row = cursor_row();
-  field.col = cursor_col();
-  field.var = form::Var::of(value);
-  field.picture = cell_picture(c.picture, width);
-  field.width = f.length;
-  field.decimals = f.decimals;
-  field.name = c.field;
-  if (c.valid) field.valid = [&c, &value] { return c.valid(value); };
-  entry.add(std::move(field));
-  // Exit keys end the entry keeping what was typed; Esc restores the cell.
-  for (const Key& k : options_.exit_keys)
-    if (!k.is(KeyCode::kEsc)) entry.bind(k);
-  if (first) console_.push_key(*first);
-  const bool cursor_was_visible = console_.screen().cursor_visible();
-  const form::ReadResult r = entry.read();
-  console_.screen().show_cursor(cursor_was_visible);
-
-  if (r.exit == form::Exit::kEsc) return Step::kContinue;
-  reordered_ = false;
-  const bool wrote = !(value == before) && write(col_, value);
-  if (r.exit == form::Exit::kBound) {
-    exit_key_ = r.key;
-    return Step::kExit;
-  }
-  if (reordered_) return Step::kContinue;
-  carry(r, on_new && wrote);
-  return Step::kContinue;
-}
-
-// The key that left a cell entry, turned into the next move.
-void Browse::carry(const form::ReadResult& r, bool created) {
-  switch (r.exit) {
-    case form::Exit::kPastLast:
-      if (r.key.is(KeyCode::kDown)) move_down();
-      else next_cell();
-      break;
-    case form::Exit::kPastFirst: move_up(); break;
-    case form::Exit::kPgDn:
-      if (!created) move_down();
-      break;
-    case form::Exit::kPgUp:
-      if (!created) move_up();
-      break;
-    default: break;
-  }
-}
-
-// Enter's move: the next column, or from the last Enter column the first
-// column of the next row.
-void Browse::next_cell() {
-  if (options_.enter_last < 0) return;
-  if (col_ < options_.enter_last) {
-    if (int c = next_enterable(col_ + 1, +1); c >= 0 && c <= options_.enter_last) {
-      col_ = c;
-      keep_column_visible();
-      return;
-    }
-  }
-  if (appending_) return;  // nothing was typed on the append row
-  move_down();
-  col_ = std::max(0, next_enterable(0, +1));
-  keep_column_visible();
-}
-
-Step Browse::clipboard_key(const Key& key) {
-  std::optional<Value>& clip = *options_.clipboard;
-  const Column& c = columns_[static_cast<std::size_t>(col_)];
-  if (c.field.empty()) return Step::kContinue;
-  switch (key.ch) {
-    case 'M':
-      if (!appending_ && record() != 0) {
-        (void)area_.go_to(record());
-        if (auto v = area_.get(c.field)) clip = *v;
-      }
-      break;
-    case 'C':
-      if (clip && same_type(col_, *clip)) {
-        if ((appending_ || rows_.empty()) && !options_.append_row) break;
-        write(col_, *clip);
-      }
-      break;
-    case 'V':
-      // A new record only where the list may create one (it gets its key).
-      if (clip && same_type(col_, *clip) && options_.append_row) {
-        const std::uint32_t was = record();
-        const int row = cursor_;
-        settle(last_record(), page_rows() - 1);
-        if (!rows_.empty()) enter_append_row();
-        if (!write(col_, *clip)) settle(was, row);
-      }
-      break;
-    default: break;
-  }
-  return Step::kContinue;
 }
 
 }  // namespace runtime::browse

@@ -36,6 +36,7 @@
 //                              keystroke); a column whose `when` is false is
 //                              not entered and the cursor moves on as after
 //                              Enter
+//   a left click on a cell     puts the cursor there
 //   Del                        with `deletable`, unless on the append row:
 //                              asks `confirm_delete`, locks, deletes
 //   Alt-M Alt-C Alt-V          with a clipboard: copy the cell; paste into
@@ -125,6 +126,9 @@ struct Options {
   // A write, a creation or a deletion failed (after `lock` or `append` said
   // why themselves, with Status::ok()).
   std::function<void(const Status&)> failed{};
+  // Shows the list's footer (the help line under it): when edit() starts
+  // and again after a handler redrew the list.
+  std::function<void()> footer{};
   std::optional<Value>* clipboard = nullptr;  // Alt-M, Alt-C, Alt-V; the caller's
   picture::Options picture{};                 // two-digit years
 };
@@ -202,6 +206,7 @@ class Browse {
 
   Step on_key(const keys::Key& key);
   void move_rows(std::int64_t n);
+  void click(int row, int col);
   void leave_append_row();
   void enter_append_row();
   void move_down();
@@ -231,6 +236,10 @@ class Browse {
   bool reordered_ = false;  // the last write moved its record in the order
   std::optional<keys::Key> exit_key_{};
 };
+
+// The value of a blank field of this type (for a C field: its width in
+// blanks).
+Value blank_value(const table::FieldDesc& field);
 
 // Whether a number fits a numeric field as the table stores it (width with
 // sign and point, decimals).

@@ -453,7 +453,10 @@ TEST_F(BrowseTest, AWriteThatMovesTheRecordInItsOrderFollowsIt) {
 
 TEST_F(BrowseTest, BoundKeysWinAndMayRedrawOrHandBack) {
   fill(3);
-  Browse list(console, area(), columns(), options());
+  Options o = options();
+  int footers = 0;
+  o.footer = [&] { ++footers; };
+  Browse list(console, area(), columns(), o);
   int seen = 0;
   list.bind(Key::alt('X'), [&](Browse& b, const Key&) {
     ++seen;
@@ -468,6 +471,7 @@ TEST_F(BrowseTest, BoundKeysWinAndMayRedrawOrHandBack) {
   keys({Key::alt('X'), kDown, Key::function(5)});
   EXPECT_EQ(list.edit(), Key::function(5));
   EXPECT_EQ(seen, 1);
+  EXPECT_EQ(footers, 2);  // on starting and after the redraw
   EXPECT_EQ(list.record(), 1u);
   EXPECT_EQ(text(5, 1, 8), "BOUND   ");
 }
@@ -509,6 +513,43 @@ TEST_F(BrowseTest, ColumnsScrollSidewaysAroundFixedOnes) {
   EXPECT_TRUE(looks_.empty());
   EXPECT_EQ(list.column(), 2);  // Left could not enter the fixed column
   EXPECT_EQ(text(3, 1, 19), "Nome    │Data      ");
+}
+
+TEST_F(BrowseTest, AListWithoutTheAppendRowNeverCreatesARecord) {
+  Options o = options();
+  o.append_row = false;
+  std::optional<Value> clip = Value(std::string("X"));
+  o.clipboard = &clip;
+  Browse list(console, area(), columns(), o);
+  keys({kEnter});
+  backend.type("a");
+  keys({kEnter, Key::alt('C'), Key::alt('V'), kEsc});
+  list.edit();
+  EXPECT_EQ(*area().reccount(), 0u);
+}
+
+TEST_F(BrowseTest, AClickOnACellPutsTheCursorThere) {
+  fill(3);
+  Browse list(console, area(), columns(), options());
+  keys({Key::mouse(7, 12), kEsc});
+  list.edit();
+  EXPECT_EQ(name_of(list.record()), "R3");
+  EXPECT_EQ(list.column(), 1);
+}
+
+TEST_F(BrowseTest, StartingOnARecordTheListDoesNotShowTakesTheOneBefore) {
+  fill(4);
+  ASSERT_TRUE(area().go_to(3));
+  ASSERT_TRUE(area().lock_record());
+  ASSERT_TRUE(area().delete_record());
+  ASSERT_TRUE(area().unlock());
+  ASSERT_TRUE(area().go_to(3));
+  Browse list(console, area(), columns(), options());
+  keys({kEsc});
+  list.edit();
+  EXPECT_EQ(name_of(list.record()), "R2");
+  EXPECT_EQ(text(5, 1, 2), "R1");
+  EXPECT_EQ(text(7, 1, 2), "R4");
 }
 
 TEST(FitsField, NumbersAgainstTheFieldWidth) {

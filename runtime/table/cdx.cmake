@@ -14,10 +14,10 @@ zep_test(runtime_table_index_test
     ${CMAKE_CURRENT_LIST_DIR}/key_expr_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/cdx_index_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/mem_files.cpp
-  DEPS runtime_table_index)
+  DEPS runtime_table_index runtime_table_fixtures)
 
-# The benchmark reads through the machine's files (runtime_table's).
-zep_bench(cdx_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/cdx_bench.cpp DEPS runtime_table_index runtime_table)
+# The benchmark builds from a table file through zepdb's own command.
+zep_bench(cdx_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/cdx_bench.cpp DEPS runtime_table_index runtime_table zepdb_tool)
 
 # The fuzz target needs clang's libFuzzer (configure with CXX=clang++
 # -DZEP_FUZZ=ON); tools/fuzz_cdx.sh builds and runs it without CMake. The

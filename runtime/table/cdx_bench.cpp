@@ -1,10 +1,12 @@
-// Index build and seeks on a cash book of 1,000,000 entries from a register
-// of 20,000 taxpayers, keyed CPF+ATV_EXTER+DTOS(DT_LC).
+// The cash book's index (CPF+ATV_EXTER+DTOS(DT_LC)) over 1,000,000 entries
+// from a register of 20,000 taxpayers: built from the table file on disk as
+// `zepdb index` builds it, then seeks and inserts.
 //
-// The records are generated in memory in the cash book's layout (the table
-// files themselves are not read); the index is written to a real file under
-// /tmp. Heap use of the build is counted by the operator new below and shown
-// as peak_heap_MB; peak_rss_MB is the process's whole peak.
+// The table is written once under /tmp (its writing is not measured); the
+// build runs zepdb's own command on it. Heap use of the build is counted by
+// the operator new below and shown as peak_heap_MB; peak_rss_MB is the
+// process's whole peak so far. The seeks and inserts work on an index built
+// from the same records held in memory.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -18,9 +20,15 @@
 #include <cstring>
 #include <new>
 #include <random>
+#include <sstream>
 
+#include "runtime/base/clock.h"
 #include "runtime/table/internal/cdx_index.h"
+#include "runtime/table/internal/dbf_file.h"
+#include "runtime/table/internal/posix_files.h"
 #include "runtime/table/key_expr.h"
+#include "runtime/table/table.h"
+#include "tools/zepdb/zepdb.h"
 
 namespace {
 
@@ -74,20 +82,24 @@ struct CashBook {
   std::string_view record(std::size_t i) const { return {records.data() + i * kRecordLength, kRecordLength}; }
 };
 
-const CashBook& cash_book() {
-  static const CashBook book = [] {
-    CashBook b;
-    std::mt19937 rng(2009);
-    std::vector<std::string> cpfs;
-    for (std::size_t i = 0; i < kTaxpayers; ++i) {
-      char cpf[16];
-      std::snprintf(cpf, sizeof cpf, "%011llu", static_cast<unsigned long long>(rng() % 99999999999ULL));
-      cpfs.emplace_back(cpf, 11);
-    }
-    b.records.assign(kEntries * kRecordLength, ' ');
-    const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    for (std::size_t i = 0; i < kEntries; ++i) {
-      char* r = b.records.data() + i * kRecordLength;
+// Writes the cash book's records in order, `chunk` records at a time, into
+// `out` (called with the records and their count).
+template <typename Out>
+void generate_cash_book(std::size_t chunk, Out out) {
+  std::mt19937 rng(2009);
+  std::vector<std::string> cpfs;
+  for (std::size_t i = 0; i < kTaxpayers; ++i) {
+    char cpf[16];
+    std::snprintf(cpf, sizeof cpf, "%011llu", static_cast<unsigned long long>(rng() % 99999999999ULL));
+    cpfs.emplace_back(cpf, 11);
+  }
+  const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::string buf;
+  for (std::size_t first = 0; first < kEntries; first += chunk) {
+    const std::size_t n = std::min(chunk, kEntries - first);
+    buf.assign(n * kRecordLength, ' ');
+    for (std::size_t i = 0; i < n; ++i) {
+      char* r = buf.data() + i * kRecordLength;
       std::memcpy(r + 1, cpfs[rng() % kTaxpayers].data(), 11);
       r[12] = rng() % 5 == 0 ? 'X' : ' ';
       int month = static_cast<int>(rng() % 12);
@@ -97,9 +109,40 @@ const CashBook& cash_book() {
       std::memcpy(r + 21, "Venda de bezerros", 17);
       std::memcpy(r + 62, "       1234.56", 14);
     }
+    out(buf, n);
+  }
+}
+
+const CashBook& cash_book() {
+  static const CashBook book = [] {
+    CashBook b;
+    b.records.reserve(kEntries * kRecordLength);
+    generate_cash_book(kEntries, [&](const std::string& recs, std::size_t) { b.records += recs; });
     return b;
   }();
   return book;
+}
+
+const char* const kTablePath = "/tmp/zep_cdx_bench_ZEP509.dbf";
+const char* const kTableIndexPath = "/tmp/zep_cdx_bench_ZEP509.cdx";
+
+// The cash book as a table file, written once per run, a chunk at a time.
+Status write_cash_book_table() {
+  static const Status written = [] {
+    FixedClock clock(Date::from_ymd(2009, 3, 2), 0);
+    Engine engine(posix_files(), clock);
+    std::vector<FieldDesc> fields = cash_book_fields();
+    for (FieldDesc& f : fields) f.offset = 0;
+    if (Status s = engine.create_table(kTablePath, fields); !s) return s;
+    auto dbf = DbfFile::open(posix_files(), kTablePath, true);
+    if (!dbf) return dbf.status();
+    Status s;
+    generate_cash_book(8192, [&](const std::string& recs, std::size_t n) {
+      if (s) s = (*dbf)->append_records(recs.data(), static_cast<std::uint32_t>(n), clock.today());
+    });
+    return s;
+  }();
+  return written;
 }
 
 // Just enough of a disk file for the benchmark.
@@ -151,9 +194,14 @@ Status build_index(const CashBook& book, const KeyExpr& expr) {
   return builder.write(file, "ZEP509");
 }
 
+// What the user runs: `zepdb index ZEP509.dbf "CPF+ATV_EXTER+DTOS(DT_LC)"
+// ZEP509.cdx` on a table of 1,000,000 entries.
 void BM_BuildIndex(benchmark::State& state) {
-  const CashBook& book = cash_book();
-  KeyExpr expr = cash_book_key();
+  if (Status s = write_cash_book_table(); !s) {
+    state.SkipWithError(s.message().c_str());
+    return;
+  }
+  SystemClock clock;
   std::size_t peak = 0;
   double user_ms = 0, system_ms = 0;
   for (auto _ : state) {
@@ -161,9 +209,12 @@ void BM_BuildIndex(benchmark::State& state) {
     g_heap_peak = before;
     struct rusage r0 {}, r1 {};
     getrusage(RUSAGE_SELF, &r0);
-    Status s = build_index(book, expr);
+    std::istringstream in;
+    std::ostringstream out, err;
+    int code = tools::zepdb::run({"index", kTablePath, "CPF+ATV_EXTER+DTOS(DT_LC)", kTableIndexPath}, in, out, err,
+                                 posix_files(), clock);
     getrusage(RUSAGE_SELF, &r1);
-    if (!s) state.SkipWithError(s.message().c_str());
+    if (code != 0) state.SkipWithError(err.str().c_str());
     peak = std::max(peak, g_heap_peak.load() - before);
     user_ms += elapsed_ms(r0.ru_utime, r1.ru_utime);
     system_ms += elapsed_ms(r0.ru_stime, r1.ru_stime);
@@ -176,6 +227,36 @@ void BM_BuildIndex(benchmark::State& state) {
   state.counters["system_ms"] = system_ms / double(state.iterations());
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What a declaration save pays for the quick look at the index an exclusive
+// open takes (a sound tree, one key per record): opening the 1,000,000-entry
+// cash book exclusively with its structural index, and closing it.
+void BM_ExclusiveOpenWithIndexCheck(benchmark::State& state) {
+  SystemClock clock;
+  if (Status s = write_cash_book_table(); !s) {
+    state.SkipWithError(s.message().c_str());
+    return;
+  }
+  std::istringstream in;
+  std::ostringstream out, err;
+  if (tools::zepdb::run({"index", kTablePath, "CPF+ATV_EXTER+DTOS(DT_LC)", kTableIndexPath}, in, out, err,
+                        posix_files(), clock) != 0) {
+    state.SkipWithError(err.str().c_str());
+    return;
+  }
+  Engine engine(posix_files(), clock);
+  bool mended = false;
+  engine.set_notice([&](const std::string&) { mended = true; });
+  for (auto _ : state) {
+    WorkArea& a = engine.area(1);
+    Status s = a.use(kTablePath, OpenOptions{true, false, ""});
+    if (s && a.order_count() != 1) s = Status::invalid("the structural index did not open");
+    if (s) s = a.close();
+    if (!s) state.SkipWithError(s.message().c_str());
+  }
+  if (mended) state.SkipWithError("the index was rebuilt");
+}
+BENCHMARK(BM_ExclusiveOpenWithIndexCheck)->Unit(benchmark::kMillisecond);
 
 void exact_seeks(benchmark::State& state, bool shared) {
   const CashBook& book = cash_book();

@@ -117,28 +117,6 @@ bool ADD_REC(Engine& engine, WaitUi& ui, double seconds, Status* why) {
   return fail(ui);
 }
 
-bool is_network_filesystem(std::uint64_t magic) {
-  static constexpr std::uint64_t kNetwork[] = {
-      0x6969,      // NFS
-      0x517B,      // SMB (smbfs)
-      0xFF534D42,  // CIFS
-      0xFE534D42,  // SMB2
-      0x01021997,  // 9p (v9fs: WSL and virtual machine shares)
-      0x65735546,  // FUSE (sshfs, davfs and other user-space network mounts)
-      0x564C,      // NCP (NetWare)
-      0x73757245,  // Coda
-      0x5346414F,  // AFS
-      0x6B414653,  // kAFS
-      0x00C36400,  // Ceph
-      0x0BD00BD0,  // Lustre
-      0x47504653,  // GPFS
-      0x013111A8,  // IBRIX
-      0x7461636F,  // OCFS2
-      0x01161970,  // GFS2
-  };
-  return std::find(std::begin(kNetwork), std::end(kNetwork), magic) != std::end(kNetwork);
-}
-
 bool TA_NA_REDE(const std::string& folder) {
   auto magic = filesystem_magic(folder);
   return magic && is_network_filesystem(*magic);

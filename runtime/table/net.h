@@ -54,7 +54,5 @@ bool ADD_REC(Engine& engine, WaitUi& ui, double seconds, Status* why = nullptr);
 // True when the folder (the program's current one by default) lies on a
 // network file system: NFS, SMB/CIFS, 9p, FUSE (sshfs and the like), AFS...
 bool TA_NA_REDE(const std::string& folder = ".");
-// The test behind TA_NA_REDE, on a statfs magic number.
-bool is_network_filesystem(std::uint64_t magic);
 
 }  // namespace runtime::table

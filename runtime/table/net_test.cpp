@@ -202,13 +202,7 @@ TEST_F(NetTest, AddRecDoesNotWaitOnAFullDisk) {
   EXPECT_EQ(ui_.log.back(), failure_);
 }
 
-TEST(NetDrive, KnowsNetworkFileSystems) {
-  for (std::uint64_t m : {0x6969u, 0x517Bu, 0xFF534D42u, 0xFE534D42u, 0x01021997u, 0x65735546u})
-    EXPECT_TRUE(is_network_filesystem(m)) << m;
-  for (std::uint64_t m : {0xEF53u, 0x01021994u, 0x9123683Eu, 0x58465342u})  // ext4 tmpfs btrfs xfs
-    EXPECT_FALSE(is_network_filesystem(m)) << m;
-  EXPECT_FALSE(TA_NA_REDE("/no/such/folder"));
-}
+TEST(NetDrive, AFolderThatIsNotThereIsNoNetworkDrive) { EXPECT_FALSE(TA_NA_REDE("/no/such/folder")); }
 
 }  // namespace
 }  // namespace runtime::table

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <unistd.h>
+
+#include "runtime/table/internal/mem_files.h"
 
 namespace runtime::table {
 namespace {
@@ -486,6 +489,63 @@ TEST_F(TableTest, AnExclusiveOpenMendsWhatADeadWriterLeft) {
     EXPECT_EQ(*a.seek(Value(std::string("R11"))), c.records == 11);
     ASSERT_TRUE(a.close());
     engine_.set_notice(nullptr);
+  }
+}
+
+// A workstation killed at any byte of a record change whose key changes: the
+// index never keeps a key the record no longer has (the next change would
+// keep it beside the new one), and holds every other record's key.
+TEST(TableCrash, AKilledKeyChangeLeavesNoKeyItsRecordLacks) {
+  for (long budget = 0;; budget += 4) {
+    SCOPED_TRACE("killed after " + std::to_string(budget) + " bytes");
+    MemFiles files;
+    FixedClock clock(Date::from_ymd(2009, 3, 2), 0);
+    {
+      Engine engine(files, clock);
+      ASSERT_TRUE(engine.create_table("T.dbf", {field("NOME", FieldType::kChar, 10)}));
+      WorkArea& a = engine.area(1);
+      ASSERT_TRUE(a.use("T.dbf", OpenOptions{true, false, ""}));
+      for (int i = 1; i <= 200; ++i) {
+        ASSERT_TRUE(a.append_blank());
+        ASSERT_TRUE(a.put("NOME", Value("R" + std::to_string(1000 + i))));
+      }
+      ASSERT_TRUE(a.index_on("NOME", "T.cdx"));
+      ASSERT_TRUE(a.close());
+    }
+    bool finished = false;
+    {
+      Engine engine(files, clock);
+      WorkArea& a = engine.area(1);
+      ASSERT_TRUE(a.use("T.dbf", OpenOptions{false, false, ""}));
+      ASSERT_TRUE(a.go_to(7));
+      ASSERT_TRUE(*a.lock_record());
+      ASSERT_TRUE(a.put("NOME", Value(std::string("R0000"))));  // from the middle to the front
+      files.write_budget = budget;
+      finished = a.unlock().is_ok();
+      files.write_budget = 0;  // killed: nothing more reaches the files
+    }
+    files.write_budget = -1;
+    Engine engine(files, clock);
+    WorkArea& a = engine.area(1);
+    engine.set_hide_deleted(false);
+    ASSERT_TRUE(a.use("T.dbf", OpenOptions{false, false, ""}));  // shared: nothing mended
+    ASSERT_TRUE(a.set_order(1));
+    std::set<std::uint32_t> seen;
+    std::string last;
+    ASSERT_TRUE(a.go_top());
+    while (!a.eof()) {
+      ASSERT_TRUE(seen.insert(a.recno()).second) << "record " << a.recno() << " has two keys";
+      ASSERT_LE(last, text(a, "NOME")) << "record " << a.recno() << " under a key it lacks";
+      last = text(a, "NOME");
+      ASSERT_TRUE(a.skip(1));
+    }
+    for (std::uint32_t n = 1; n <= 200; ++n) {
+      EXPECT_TRUE(n == 7 || seen.count(n)) << "record " << n << " lost its key";
+    }
+    if (finished) {
+      EXPECT_TRUE(seen.count(7));
+      break;
+    }
   }
 }
 

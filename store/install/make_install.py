@@ -15,7 +15,8 @@ blanks; numbers without leading blanks and with all the field's decimals;
 a memo field as its whole text, whose lines are separated by LF, so a memo
 record spans several lines of the file. No field may hold "|".
 
-Layouts (field, type, width, decimals), in file order:
+Layouts (field, type, width, decimals), in file order, as store/tables.cpp
+gives them (store_test's InstallationScripts fails when LAYOUTS differs):
     CODABENS  CODBEM N 2,0   DESCBENS C 60
     STATUS    COD    N 2,0   DESCRICAO C 13
     TABPAIS   CODPAIS C 3    NOMPAIS C 40

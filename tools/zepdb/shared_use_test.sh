@@ -216,7 +216,11 @@ part_killstats() {
   $victim killed: $(echo "$out" | head -1 | sed 's|.*/||')"
     fi
     "$zepdb" hold "$t/ZEP509.dbf" exclusive 0 >/dev/null 2>"$t/mend"
-    [ -s "$t/mend" ] && mended=$((mended + 1))
+    if [ -s "$t/mend" ]; then
+      mended=$((mended + 1))
+      verdicts="$verdicts
+    mended: $(iconv -f CP860 -t UTF-8 "$t/mend" 2>/dev/null | tr '\n' ' ' | sed 's|zepdb: ||g')"
+    fi
     "$zepdb" check "$t/ZEP509.dbf" "$t/ZEP509.cdx" >/dev/null 2>&1 && after=$((after + 1))
     "$zepdb" dump "$t/ZEP509.dbf" >"$t/records"
     local missing

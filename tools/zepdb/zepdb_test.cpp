@@ -10,6 +10,7 @@
 
 #include "runtime/table/internal/dbf_file.h"
 #include "runtime/table/table.h"
+#include "runtime/table/test_fixtures.h"
 
 namespace tools::zepdb {
 namespace {
@@ -18,10 +19,7 @@ using runtime::Date;
 using runtime::FixedClock;
 using namespace runtime::table;
 
-std::string fixtures() {
-  const char* dir = std::getenv("ZEP_FIXTURES");
-  return std::string(dir ? dir : "../shared/fixtures") + "/dbf/";
-}
+std::string fixtures() { return fixture_dir(); }
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -213,6 +211,92 @@ TEST_F(ZepdbFolder, PackRemovesDeletedRecordsAndRebuildsTheIndexes) {
   EXPECT_EQ(std::count(d.out.begin(), d.out.end(), '\n'), 3000 - 3000 / 11);
   EXPECT_EQ(d.out.find("|*|"), std::string::npos);
   EXPECT_EQ(zepdb({"check", at("ZEP909.dbf"), at("ZEP909B.cdx")}).code, 0);
+}
+
+// append, update and hold answer as the other engine's tool, so that one
+// script can put either engine on either side of a table.
+TEST_F(ZepdbFolder, SharedUseVerbsAnswerAsTheOtherEnginesTool) {
+  for (const char* ext : {".dbf", ".cdx"}) {
+    std::filesystem::copy_file(fixtures() + "ZEP509" + ext, at(std::string("ZEP509") + ext));
+    std::filesystem::permissions(at(std::string("ZEP509") + ext), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  }
+  const std::string table = at("ZEP509.dbf");
+  Outcome a = zepdb({"append", table, "3", "T"});
+  ASSERT_EQ(a.code, 0) << a.err;
+  EXPECT_EQ(a.out, "20001\n20002\n20003\n");
+  Outcome u = zepdb({"update", table, "20002", "VALOR", "5"});
+  ASSERT_EQ(u.code, 0) << u.err;
+  EXPECT_EQ(u.out, "updated 5\n");
+  Outcome d = zepdb({"dump", table});
+  EXPECT_NE(d.out.find("20002| |T-0000002  |T|20080103|T-0000002" + std::string(32, ' ') + "|7.00|2|T\n"),
+            std::string::npos);
+  EXPECT_EQ(zepdb({"check", table, at("ZEP509.cdx")}).code, 0);
+
+  // Another workstation of ours holds the table; each verb answers at once.
+  struct Case {
+    const char* held;  // how the other workstation holds it
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"exclusive", {"hold", table, "shared", "0"}, 3, "open shared -> REFUSED\n"},
+      {"exclusive", {"append", table, "1", "X"}, 3, "open shared -> REFUSED\n"},
+      {"shared", {"hold", table, "exclusive", "0"}, 3, "open exclusive -> REFUSED\n"},
+      {"shared", {"hold", table, "shared", "0"}, 0, "open shared -> OPENED\n"},
+      {"flock", {"hold", table, "flock", "0"}, 3, "flock -> REFUSED\n"},
+      {"flock", {"hold", table, "rlock", "0", "5"}, 3, "rlock 5 -> REFUSED\n"},
+      {"flock", {"append", table, "1", "X"}, 3, "append -> REFUSED\n"},
+      {"rlock", {"hold", table, "rlock", "0", "5"}, 3, "rlock 5 -> REFUSED\n"},
+      {"rlock", {"hold", table, "rlock", "0", "6"}, 0, "rlock 6 -> LOCKED\n"},
+      {"rlock", {"hold", table, "flock", "0"}, 3, "flock -> REFUSED\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.held) + ": " + c.args[0] + " " + c.args[2]);
+    FixedClock clock(Date::from_ymd(2009, 3, 2), 0);
+    Engine engine(posix_files(), clock);
+    WorkArea& w = engine.area(1);
+    ASSERT_TRUE(w.use(table, OpenOptions{std::string(c.held) == "exclusive", false, ""}));
+    if (std::string(c.held) == "flock") {
+      ASSERT_TRUE(*w.lock_file());
+    }
+    if (std::string(c.held) == "rlock") {
+      ASSERT_TRUE(w.go_to(5));
+      ASSERT_TRUE(*w.lock_record());
+    }
+    Outcome o = zepdb(c.args);
+    EXPECT_EQ(o.code, c.code) << o.err;
+    EXPECT_EQ(o.out, c.out);
+  }
+  for (const auto& args : {std::vector<std::string>{"hold", table, "bogus", "0"},
+                           std::vector<std::string>{"hold", table, "rlock", "0"},
+                           std::vector<std::string>{"append", table, "-1", "T"},
+                           std::vector<std::string>{"update", table, "0", "VALOR", "1"}})
+    EXPECT_EQ(zepdb(args).code, 2) << args[0] << " " << args[2];
+  Outcome nofield = zepdb({"update", table, "1", "NADA", "1"});
+  EXPECT_EQ(nofield.code, 1);
+  EXPECT_NE(nofield.err.find("NADA"), std::string::npos);
+}
+
+// A record an appender wrote but died before counting: check reports it (the
+// other engines show it), an exclusive open counts it and rebuilds the index.
+TEST_F(ZepdbFolder, CheckReportsRecordsPastTheCountUntilAnExclusiveOpenCountsThem) {
+  rebuild("ZEP909");
+  ASSERT_EQ(zepdb({"index", at("ZEP909.dbf"), "CPF", at("ZEP909.cdx")}).code, 0);
+  auto dbf = DbfFile::open(posix_files(), at("ZEP909.dbf"), true);
+  ASSERT_TRUE(dbf);
+  const std::uint64_t end = (*dbf)->header_length() + std::uint64_t{(*dbf)->record_count()} * (*dbf)->record_length();
+  ASSERT_TRUE((*dbf)->file().write_at(end, (*dbf)->blank_record().data(), (*dbf)->record_length()));
+  dbf->reset();
+  Outcome k = zepdb({"check", at("ZEP909.dbf"), at("ZEP909.cdx")});
+  EXPECT_EQ(k.code, 1);
+  EXPECT_NE(k.out.find("holds 3001 whole records, the header counts 3000"), std::string::npos) << k.out;
+  Outcome h = zepdb({"hold", at("ZEP909.dbf"), "exclusive", "0"});
+  ASSERT_EQ(h.code, 0) << h.err;
+  EXPECT_NE(h.err.find("1 registro"), std::string::npos) << h.err;
+  k = zepdb({"check", at("ZEP909.dbf"), at("ZEP909.cdx")});
+  EXPECT_EQ(k.code, 0) << k.out;
 }
 
 TEST_F(ZepdbFolder, BadUsageAndBadInputAreReported) {

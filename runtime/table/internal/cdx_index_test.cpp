@@ -11,15 +11,11 @@
 #include <sstream>
 
 #include "runtime/table/internal/mem_files.h"
+#include "runtime/table/test_fixtures.h"
 #include "runtime/table/internal/cdx_node.h"
 
 namespace runtime::table {
 namespace {
-
-std::string fixture_dir() {
-  const char* env = std::getenv("ZEP_FIXTURES");
-  return std::string(env ? env : "../shared/fixtures") + "/dbf/";
-}
 
 std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

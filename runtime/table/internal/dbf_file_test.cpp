@@ -8,14 +8,12 @@
 
 #include "runtime/base/clock.h"
 #include "runtime/table/internal/mem_files.h"
+#include "runtime/table/test_fixtures.h"
 
 namespace runtime::table {
 namespace {
 
-std::string fixture(const std::string& name) {
-  const char* dir = std::getenv("ZEP_FIXTURES");
-  return std::string(dir ? dir : "../shared/fixtures") + "/dbf/" + name;
-}
+std::string fixture(const std::string& name) { return fixture_dir() + name; }
 
 FieldDesc field(const char* name, FieldType type, int len, int dec = 0) {
   FieldDesc f;

@@ -5,14 +5,12 @@
 #include <cstdlib>
 
 #include "runtime/table/internal/mem_files.h"
+#include "runtime/table/test_fixtures.h"
 
 namespace runtime::table {
 namespace {
 
-std::string fixture(const std::string& name) {
-  const char* dir = std::getenv("ZEP_FIXTURES");
-  return std::string(dir ? dir : "../shared/fixtures") + "/dbf/" + name;
-}
+std::string fixture(const std::string& name) { return fixture_dir() + name; }
 
 TEST(DbtMemo, ReadsTheFixtureTexts) {
   auto m = DbtMemo::open(posix_files(), fixture("HELPATXT.dbt"), false);

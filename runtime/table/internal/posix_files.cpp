@@ -9,10 +9,9 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#include "runtime/table/net.h"
 
 namespace runtime::table {
 namespace {
@@ -236,6 +235,28 @@ class PosixFiles final : public Files {
 Files& posix_files() {
   static PosixFiles files;  // stateless; shared by the whole program
   return files;
+}
+
+bool is_network_filesystem(std::uint64_t magic) {
+  static constexpr std::uint64_t kNetwork[] = {
+      0x6969,      // NFS
+      0x517B,      // SMB (smbfs)
+      0xFF534D42,  // CIFS
+      0xFE534D42,  // SMB2
+      0x01021997,  // 9p (v9fs: WSL and virtual machine shares)
+      0x65735546,  // FUSE (sshfs, davfs and other user-space network mounts)
+      0x564C,      // NCP (NetWare)
+      0x73757245,  // Coda
+      0x5346414F,  // AFS
+      0x6B414653,  // kAFS
+      0x00C36400,  // Ceph
+      0x0BD00BD0,  // Lustre
+      0x47504653,  // GPFS
+      0x013111A8,  // IBRIX
+      0x7461636F,  // OCFS2
+      0x01161970,  // GFS2
+  };
+  return std::find(std::begin(kNetwork), std::end(kNetwork), magic) != std::end(kNetwork);
 }
 
 Result<std::uint64_t> filesystem_magic(const std::string& path) {

@@ -53,19 +53,18 @@ struct Bench {
   runtime::FixedClock clock{Date::from_ymd(2009, 4, 30), 36000};
   runtime::terminal::HeadlessBackend backend{&clock};
   runtime::terminal::Console console{backend, clock};
-  Context ctx{console, clock};
   runtime::table::Engine engine{runtime::table::posix_files(), clock};
+  Context ctx{console, clock, engine};
   ListServices services;
   std::array<double, 24> months{};
   int sums = 0;
   WorkArea& cash = engine.area(15);
 
   explicit Bench(bool summed) {
-    ctx.engine = &engine;
-    ctx.NUSU = "07";
-    ctx.CPF = "11144477735";
-    ctx.CTIPOATV = " ";
-    ctx.LOCTRAB = folder().string() + "/";
+    ctx.folders.NUSU = "07";
+    ctx.declaration.CPF = "11144477735";
+    ctx.declaration.CTIPOATV = " ";
+    ctx.folders.LOCTRAB = folder().string() + "/";
     make();
     if (summed) services.cash_book_changed = [this](bool) { sum_months(); };
   }
@@ -78,8 +77,8 @@ struct Bench {
       (void)cash.use(table_path(), {true, false, ""});
       for (int i = 0; i < kEntries; ++i) {
         (void)cash.append_blank();
-        (void)cash.put("CPF", Value(ctx.CPF));
-        (void)cash.put("ATV_EXTER", Value(ctx.CTIPOATV));
+        (void)cash.put("CPF", Value(ctx.declaration.CPF));
+        (void)cash.put("ATV_EXTER", Value(ctx.declaration.CTIPOATV));
         (void)cash.put("DT_LC", Value(Date::from_ymd(2008, 1, 1).plus_days(i % 366)));
         (void)cash.put("DESCR", Value("Venda de bezerros lote " + std::to_string(i)));
         (void)cash.put("VALOR", Value(100.0 + i % 997));

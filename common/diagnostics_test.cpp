@@ -44,6 +44,20 @@ TEST(CallFrames, UnwindWhenAnExceptionPassesThrough) {
   EXPECT_TRUE(t.ctx.diagnostics.calls.empty());
 }
 
+// The engine's detail of the failures the user was told about in plain
+// words: the last five, oldest first.
+TEST(DiagnosticLines, KeepTheLastFiveFailures) {
+  TestContext t;
+  note_failure(t.ctx, runtime::Status::ok());  // nothing to keep
+  for (int i = 1; i <= 7; ++i) note_failure(t.ctx, runtime::Status::io_error("/d/CONFIG.dbf: write " + std::to_string(i)));
+  std::vector<std::string> failures;
+  for (const auto& l : diagnostic_lines(t.ctx))
+    if (l.rfind("    Falha => ", 0) == 0) failures.push_back(l.substr(13));
+  const std::vector<std::string> expected = {"/d/CONFIG.dbf: write 3", "/d/CONFIG.dbf: write 4", "/d/CONFIG.dbf: write 5",
+                                             "/d/CONFIG.dbf: write 6", "/d/CONFIG.dbf: write 7"};
+  EXPECT_EQ(failures, expected);
+}
+
 TEST(DiagnosticLines, NameTheSettings) {
   TestContext t;
   t.ctx.diagnostics.arguments = {"07"};

@@ -330,7 +330,7 @@ int ESC_OPCAO(Context& ctx, int slot, int last, int column, int width, int row_o
     done = true;
   }
   screen.show_cursor(true);
-  FECHAJAN(ctx, 10);
+  FECHAJAN(ctx, kMessageSlot);
   if (close == 1) FECHAJAN(ctx, slot);
   return ctx.choice.POSVER;
 }

@@ -192,7 +192,8 @@ runtime::Value MENS(Context& ctx, int code, std::string_view given, const MensOp
 }
 
 runtime::Value MENS(Context& ctx, MessageMode mode, std::string_view text, const MensOptions& options) {
-  const int code = mode == MessageMode::kStatusLine ? 0 : 10 * static_cast<int>(WindowKind::kFramed) + static_cast<int>(mode);
+  const int kind = static_cast<int>(WindowKind::kFramed);
+  const int code = mode == MessageMode::kStatusLine ? 0 : 10 * kind + static_cast<int>(mode);
   return MENS(ctx, code, text, options);
 }
 

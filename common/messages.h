@@ -41,7 +41,7 @@ struct MensOptions {
   int width = 0;                        // mode 4: room of a number (0: its default text form)
   std::string picture = "@KS";          // mode 4
   std::function<bool(const runtime::Value&)> valid{};  // mode 4: checked on leaving; empty = NDA
-  int slot = 10;
+  int slot = kMessageSlot;
 };
 
 // The units digit of a MENS code, by name.
@@ -52,9 +52,6 @@ enum class MessageMode : int {
   kKeepOpen = 3,    // framed and left open (progress)
   kPrompt = 4,      // framed prompt for one variable
 };
-
-// The message window every routine shows messages in.
-inline constexpr int kMessageSlot = 10;
 
 // Clears the status line.
 void MENS(Context& ctx);

@@ -222,7 +222,7 @@ void REDEFJAN(Context& ctx, int slot, int attr1, int attr2, int attr3, int top, 
 }
 
 void REDFATR(Context& ctx, int slot, int which, int attr) {
-  WindowSlot* w = slot_record(ctx, slot == 0 ? 10 : slot);
+  WindowSlot* w = slot_record(ctx, slot == 0 ? kMessageSlot : slot);
   if (w == nullptr || which < 1 || which > 3) return;
   w->colour[which - 1] = static_cast<Attr>(attr);
 }

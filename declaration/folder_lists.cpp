@@ -61,7 +61,7 @@ void store_working_folder(Context& ctx) {
   ctx.engine.select(config.number());
   runtime::Result<bool> found = config.seek(Value(ctx.folders.NUSU));
   if (!found || !*found) return;
-  store_row(ctx, working_folder_binding(), cp860("A pasta de trabalho do terminal não foi gravada."));
+  store_row(ctx, working_folder_binding(), ctx.folders, cp860("A pasta de trabalho do terminal não foi gravada."));
 }
 
 // The framed window of a list editor with its heading lines, the list run

@@ -30,6 +30,12 @@ using runtime::table::WorkArea;
 
 namespace {
 
+// The text without its trailing blanks (leading blanks are part of it).
+std::string without_trailing_blanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 // The description of the status code of the current register row.
 std::function<Value(WorkArea&)> status_description(Context& ctx) {
   return [&ctx](WorkArea& area) -> Value {
@@ -75,7 +81,8 @@ ListSetup setup_for(Context& ctx, int mode, const ListServices& sv, char cash_ty
     case 14:
       // Folder paths keep their case: on this system "/dados" and "/DADOS"
       // are two folders.
-      s = {{col("SEL.", "SELEC", "@!"), col("Drive e diretório", "DIRETOR", "")}, 11, 18, 21, 65, -1};
+      s = {{col("SEL.", "SELEC", "@!"), col("Drive e diretório", "DIRETOR", "")}, 11, 18, 21, 65, 1};
+      s.enter_wraps = false;  // Enter stays in the folder column
       break;
     case 15:
       s = {{col("Drive e diretório do QX2009 ", "DIRETOR", "")}, 12, 18, 22, 59, 0};
@@ -142,6 +149,7 @@ runtime::browse::Options ListRun::browse_options(const ListSetup& s) {
   o.cursor_colour = ctx_.colours.COR_GET == ctx_.colours.COR_1_CLI ? colour(ctx_.colours.COR_2_CLI) : colour(ctx_.colours.COR_GET);
   o.edit_colour = colour(ctx_.colours.COR_GET);
   o.enter_last = s.enter_last;
+  o.enter_wraps = s.enter_wraps;
   o.append_row = mode_ < 18;
   o.deletable = mode_ < 19;
   o.exit_keys = page_keys();
@@ -154,11 +162,11 @@ runtime::browse::Options ListRun::browse_options(const ListSetup& s) {
   o.failed = [this](const runtime::Status& st) { failed(st); };
   o.changed = [this](int, const Value&) {
     touched_ = true;
-    if (mode_ == 5) cash_changed(false);
+    if (mode_ == 5) cash_changed({.refill_page = false, .before = before_, .after = cash_entry()});
   };
   o.deleted = [this] {
     touched_ = true;
-    if (mode_ == 5) cash_changed(false);
+    if (mode_ == 5) cash_changed({.refill_page = false, .before = before_, .after = std::nullopt});
   };
   o.clipboard = sv_.clipboard;
   if (*s.footer) o.footer = [this, text = s.footer] { footer(ctx_, text); };
@@ -172,6 +180,7 @@ runtime::browse::Options ListRun::browse_options(const ListSetup& s) {
 bool ListRun::lock(WorkArea& area, bool deleting) {
   StatusLineWaitUi ui(ctx_);
   ctx_.engine.select(area.number());
+  if (mode_ == 5) before_ = cash_entry();
   // A deletion tries once; a cash-book entry waits a second, others five.
   return runtime::table::REC_LOCK(ctx_.engine, ui, deleting ? 0 : mode_ == 5 ? 1 : 5);
 }
@@ -203,8 +212,9 @@ bool ListRun::create(WorkArea& area, bool numbered) {
     }
   }
   // The tables of repetitive lines are shared: wait for them until Esc.
-  const double wait = mode_ == 16 || mode_ == 17 ? kUntilEsc : 5;
-  if (!runtime::table::ADD_REC(ctx_.engine, ui, wait)) return false;
+  const bool added = mode_ == 16 || mode_ == 17 ? append_repetitive_line(ctx_, area.number())
+                                                : runtime::table::ADD_REC(ctx_.engine, ui, 5);
+  if (!added) return false;
   touched_ = true;
   runtime::Status s;
   if (mode_ < 10) {
@@ -277,7 +287,7 @@ Step ListRun::calculator(Browse& b) {
       (void)b.area().go_to(b.record());
       now = field_text(b.area(), field);
     }
-    std::string text = trim(now) + " " + runtime::picture::format(Value(*result), kAmount);
+    std::string text = without_trailing_blanks(now) + " " + runtime::picture::format(Value(*result), kAmount);
     text.resize(f.length, ' ');
     v = text;
   }
@@ -334,15 +344,22 @@ void ListRun::bind_common(Browse& b) {
         (void)br.area().set_order(order);
         return Step::kRedraw;
       });
-  if (mode_ == 2 || mode_ == 3)
+  if (mode_ == 2 || mode_ == 3) {
     b.bind(Key::plain(KeyCode::kIns), [this](Browse& br, const Key&) { return insert_line(br); });
+    b.bind(Key::alt('L'), [this](Browse& br, const Key&) { return insert_lines(br); });
+    b.bind(Key::alt('R'), [this](Browse& br, const Key&) { return renumber_items(br); });
+    if (mode_ == 2) b.bind(Key::alt('J'), [this](Browse& br, const Key&) { return complete_description(br); });
+    b.bind(Key::plain(KeyCode::kCtrlEnter), [this](Browse& br, const Key&) { return store_asset_line(br); });
+    b.bind(Key::alt_function(5), [this](Browse& br, const Key&) { return asset_lines(br); });
+  }
   if (mode_ == 14 || mode_ == 15)
     b.bind(Key::plain(KeyCode::kIns), [](Browse& br, const Key&) {
       br.create_record();
       (void)br.area().unlock();
       return Step::kRedraw;
     });
-  for (const auto& [key, handler] : sv_.bindings) b.bind(key, handler);
+  if (mode_ >= 1 && mode_ <= 3)  // not in the tables of repetitive lines opened over them
+    for (const auto& [key, handler] : sv_.bindings) b.bind(key, handler);
 }
 
 // Ins in the assets and debts lists: a line after the current one, numbered
@@ -378,16 +395,176 @@ Step ListRun::insert_line(Browse& b) {
   b.go_to_record(added);
   return Step::kRedraw;
 }
+
+const runtime::table::FieldDesc* ListRun::field_desc(const char* name) {
+  const int index = area_.field_index(name);
+  return index < 0 ? nullptr : &area_.fields()[static_cast<std::size_t>(index)];
+}
+
+// Alt-L: n lines (1 to 9) after the current one, numbered current + 1 ...
+// + n; the others keep their numbers. Numbers that would not fit are
+// refused before anything is appended.
+Step ListRun::insert_lines(Browse& b) {
+  const std::uint32_t at = b.record();
+  const char* field = mode_ == 2 ? "I8_0" : "I9_0";
+  const runtime::table::FieldDesc* desc = field_desc(field);
+  if (at == 0 || !desc) return Step::kContinue;
+  Value count = 0.0;
+  MensOptions o;
+  o.row = b.cursor_row() + 1;
+  o.column = 20;
+  o.variable = &count;
+  o.width = 1;
+  o.picture = "@Z 9";
+  MENS(ctx_, 14, cp860("Insere    linhas após esse Item."), o);
+  const int n = runtime::is_number(count) ? static_cast<int>(std::get<double>(count)) : 0;
+  if (n < 1 || n > 9) return Step::kRedraw;
+  (void)area_.go_to(at);
+  const double current = field_number(area_, field);
+  if (!runtime::browse::fits_field(*desc, current + n)) {
+    ALERT(ctx_, cp860("Os números das linhas não cabem no campo. Nada foi inserido."));
+    return Step::kRedraw;
+  }
+  std::uint32_t first = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (!create(area_, false)) break;
+    if (first == 0) first = area_.recno();
+    runtime::Status s = area_.put(field, Value(current + i));
+    if (runtime::Status u = area_.unlock(); s && !u) s = u;
+    if (!s) {
+      failed(s);
+      break;
+    }
+  }
+  b.go_to_record(first != 0 ? first : at);
+  return Step::kRedraw;
+}
+
+// Alt-R: the following lines with an item number get the next numbers;
+// lines with item 0 keep it. Numbers that would not fit ITEM are refused
+// before anything changes.
+Step ListRun::renumber_items(Browse& b) {
+  const std::uint32_t at = b.record();
+  const runtime::table::FieldDesc* item = field_desc("ITEM");
+  if (at == 0 || !item) return Step::kContinue;
+  if (AVISOSN(ctx_, cp860("Reorganiza os nros dos Bens após esse Item.")) != 'S') return Step::kContinue;
+  (void)area_.go_to(at);
+  const double current = field_number(area_, "ITEM");
+  if (current == 0) {
+    ALERT(ctx_, cp860("Só é possível reorganizar a partir de um Item diferente de 0"), {"Ok"});
+    return Step::kContinue;
+  }
+  std::vector<std::uint32_t> numbered;
+  for (auto s = area_.skip(1); s && !area_.eof(); s = area_.skip(1))
+    if (field_number(area_, "ITEM") != 0) numbered.push_back(area_.recno());
+  if (!runtime::browse::fits_field(*item, current + static_cast<double>(numbered.size()))) {
+    ALERT(ctx_, cp860("Os números dos itens não cabem no campo. Nada foi renumerado."));
+    return Step::kRedraw;
+  }
+  runtime::Status s;
+  for (std::size_t i = 0; s && i < numbered.size(); ++i) {
+    s = area_.go_to(numbered[i]);
+    if (s && !lock(area_, false)) break;
+    if (s) s = area_.put("ITEM", Value(current + 1 + static_cast<double>(i)));
+    touched_ = true;
+  }
+  if (runtime::Status u = area_.unlock(); s && !u) s = u;
+  if (!s) failed(s);
+  b.go_to_record(at);
+  return Step::kRedraw;
+}
+
+// Alt-J on an asset's description: the clipboard's text is added at its end.
+Step ListRun::complete_description(Browse& b) {
+  const std::uint32_t at = b.record();
+  if (at == 0 || b.field() != "I8_1" || !sv_.clipboard || !*sv_.clipboard || !runtime::is_text(**sv_.clipboard))
+    return Step::kContinue;
+  if (AVISOSN(ctx_, MessageLines{cp860("Essa opçao acrescenta os dado copiados com ALT M"),
+                                 cp860("para o fim dessa descriçao. Confirma ? S/N    ")}) == 'N')
+    return Step::kContinue;
+  (void)area_.go_to(at);
+  std::string text = without_trailing_blanks(field_text(area_, "I8_1")) +
+                     without_trailing_blanks(std::get<std::string>(**sv_.clipboard));
+  if (const auto* desc = field_desc("I8_1")) text.resize(desc->length, ' ');
+  b.write(b.column(), Value(text));
+  return Step::kRedraw;
+}
+
+// Ctrl-Enter on an asset or debt line: its description (and, for an asset,
+// its code) become a repetitive entry of AUXABENS unless one with that
+// description exists; nothing is shown.
+Step ListRun::store_asset_line(Browse& b) {
+  WorkArea& lines = ctx_.engine.area(kAssetLinesArea);
+  if (b.record() == 0 || !lines.used()) return Step::kContinue;
+  (void)area_.go_to(b.record());
+  std::string descr = field_text(area_, mode_ == 2 ? "I8_1" : "I9_1");
+  const double code = mode_ == 2 ? field_number(area_, "CODIGO") : 0;
+  const int index = lines.field_index("DESCRICAO");
+  if (index < 0) return Step::kContinue;
+  descr.resize(lines.fields()[static_cast<std::size_t>(index)].length, ' ');
+  for (auto s = lines.go_top(); s && !lines.eof(); s = lines.skip(1))
+    if (field_text(lines, "DESCRICAO") == descr) return Step::kContinue;
+  if (append_repetitive_line(ctx_, kAssetLinesArea)) {
+    runtime::Status s = lines.put("DESCRICAO", Value(descr));
+    if (s) s = lines.put("CODIGO", Value(code));
+    if (!s) (void)lines.delete_record();  // no blank entry is left behind
+    (void)lines.unlock();
+    (void)lines.commit();
+  }
+  ctx_.engine.select(area_.number());
+  return Step::kContinue;
+}
+
+// Alt-F5: the repetitive entries over the list; one transferred becomes a
+// line just before the line current when Alt-F5 was pressed (its number
+// minus 1), item 0.
+Step ListRun::asset_lines(Browse& b) {
+  WorkArea& lines = ctx_.engine.area(kAssetLinesArea);
+  if (!lines.used()) return Step::kContinue;
+  double line = 0;
+  const char* line_field = mode_ == 2 ? "I8_0" : "I9_0";
+  if (b.record() != 0) {
+    (void)area_.go_to(b.record());
+    line = field_number(area_, line_field);
+  }
+  ctx_.engine.select(kAssetLinesArea);
+  ListResult r = EDITA(ctx_, 16, sv_);
+  ctx_.engine.select(area_.number());
+  if (!r.transferred) return Step::kRedraw;
+  (void)lines.go_to(r.line);
+  std::string descr = field_text(lines, "DESCRICAO");
+  const double code = field_number(lines, "CODIGO");
+  if (mode_ == 3) descr.resize(46);
+  const runtime::table::FieldDesc* desc = field_desc(line_field);
+  if (!desc || !runtime::browse::fits_field(*desc, line - 1)) {
+    ALERT(ctx_, cp860("O número da linha não cabe no campo. Nada foi transferido."));
+    return Step::kRedraw;
+  }
+  if (!create(area_, false)) return Step::kRedraw;
+  runtime::Status s = area_.put(line_field, Value(line - 1));
+  if (s) s = area_.put(mode_ == 2 ? "I8_1" : "I9_1", Value(descr));
+  if (s && mode_ == 2) s = area_.put("CODIGO", Value(code));
+  const std::uint32_t added = area_.recno();
+  if (runtime::Status u = area_.unlock(); s && !u) s = u;
+  if (!s) failed(s);
+  b.go_to_record(added);
+  return Step::kRedraw;
+}
+
 ListResult ListRun::run(bool display_only) {
-  const runtime::terminal::SavedRegion status_line = ctx_.console.screen().save(24, 0, 24, 79);
   ListSetup s = setup_for(ctx_, mode_, sv_, type_);
+  if (display_only) {
+    Browse(ctx_.console, area_, s.columns, browse_options(s)).draw();
+    return result_;
+  }
+  const runtime::terminal::SavedRegion status_line = ctx_.console.screen().save(24, 0, 24, 79);
   if (mode_ == 5) {
     cash_filter();
     (void)area_.go_top();
     start_ = {area_.eof() ? 0 : area_.recno(), area_.eof() ? std::string() : field_text(area_, "DESCR")};
-    cash_changed(true);
+    cash_changed({.refill_page = true, .before = std::nullopt, .after = std::nullopt});
   }
-  if (s.slot != 0 && !display_only) {
+  if (s.slot != 0) {
     const int c = colour(ctx_.colours.COR_1_CLI);
     DEFINEJAN(ctx_, s.slot, c, c, c, s.top, s.left, s.bottom, s.right, WindowKind::kFramedEdge);
     ABREJAN(ctx_, s.slot);
@@ -399,10 +576,6 @@ ListResult ListRun::run(bool display_only) {
         c.valid = [this, field = c.field](Value& v) { return check(field, v).value_or(Verdict(true)); };
     Browse b(ctx_.console, area_, s.columns, browse_options(s));
     browse_ = &b;
-    if (display_only) {
-      b.draw();
-      return result_;
-    }
     bind_common(b);
     if (mode_ == 5) bind_cash_book(b);
     switch_to_.reset();
@@ -419,8 +592,8 @@ ListResult ListRun::run(bool display_only) {
   }
   if (!result_.exit && !result_.transferred) result_.exit = page_exit_for_key(result_.key);
   if (mode_ == 5) {
+    if (from_assets_) cash_changed({.refill_page = true, .before = std::nullopt, .after = std::nullopt});
     area_.clear_filter();
-    if (from_assets_) cash_changed(true);
   }
   // What the list wrote reaches the disk now.
   if (touched_) (void)area_.commit();
@@ -430,7 +603,6 @@ ListResult ListRun::run(bool display_only) {
   return result_;
 }
 
-
 std::string cash_book_order_key(int column) {
   switch (column) {
     case 0: return "DTOS(DT_LC)";
@@ -439,6 +611,15 @@ std::string cash_book_order_key(int column) {
     case 3: return "str(NROIMO)";
     default: return {};
   }
+}
+
+bool append_repetitive_line(Context& ctx, int area) {
+  StatusLineWaitUi ui(ctx);
+  const int was = ctx.engine.selected();
+  ctx.engine.select(area);
+  const bool added = runtime::table::ADD_REC(ctx.engine, ui, kUntilEsc);
+  ctx.engine.select(was);
+  return added;
 }
 
 ListResult EDITA(Context& ctx, int mode, ListServices& services, const EditaOptions& options) {

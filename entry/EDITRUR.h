@@ -12,7 +12,7 @@
 //   5  cash book            5-18 × 1-79, framed slot 2; 4
 //   8  notes                5-20 × 9-70, inside page 7; 1
 //   13 status table         7-20 × 56-76, framed slot 3; 2
-//   14 working folders      11-21 × 18-65, inside the folder window; Enter stays
+//   14 working folders      11-21 × 18-65, inside the folder window; 2, and stays there
 //   15 income-tax folders   12-22 × 18-59, inside the folder window; 1
 //   16 assets/debts lines   3-14 × 6-67, framed slot 2; 2
 //   17 cash-book lines      3-14 × 4-56, framed slot 3; 2
@@ -20,7 +20,12 @@
 //   21 status assignment    12-22 × 7-75, framed slot 3; 4
 //   33 printers             13-21 × 2-76, framed slot 2; 6
 // Modes 1 to 3 take their columns from the caller (their editors own them);
-// the others have theirs here. Modes below 18 show the append row, and a
+// the others have theirs here. In modes 2 and 3 the line-number keys are
+// the list editor's: Ins inserts a line (the following ones renumbered
+// + 11, + 21 ...), Alt-L inserts up to nine, Alt-R renumbers the items,
+// Alt-J (assets) adds the clipboard to a description; a line or item number
+// that would not fit its field is refused with a message and nothing
+// changes. Modes below 18 show the append row, and a
 // record created there gets, below mode 10, the open declaration's key
 // (CPF, CTIPOATV); in mode 5 also the list's type. Modes 19 and 21 never
 // create a record (their rows are taxpayers).
@@ -54,11 +59,33 @@
 
 #include "common/context.h"
 #include "entry/page_exit.h"
+#include "runtime/base/date.h"
 #include "runtime/base/value.h"
 #include "runtime/browse/browse.h"
 #include "runtime/keys/key.h"
 
 namespace zep {
+
+// One cash-book entry as the month sums see it.
+struct CashEntry {
+  runtime::Date date{};
+  double value = 0;
+  int property = 0;  // NROIMO
+  char type = ' ';   // 'C' receipt, 'D' expense
+  friend bool operator==(const CashEntry&, const CashEntry&) = default;
+};
+
+// What a change of the cash book was: an entry written gives the entry as
+// it was and as it is (one just created from the append row was blank: no
+// date, value 0); an entry added by a transfer only `after`; an entry
+// deleted only `before`. Neither: the whole cash book is to be summed
+// (opening, leaving). A sum may follow the one entry instead of going
+// through the whole book again.
+struct CashBookChange {
+  bool refill_page = false;  // page 2's REND_RURAL is refilled too
+  std::optional<CashEntry> before{};
+  std::optional<CashEntry> after{};
+};
 
 struct ListServices {
   // The clipboard of Alt-M, Alt-C, Alt-V (CLIPTEX), kept by the caller for
@@ -73,10 +100,10 @@ struct ListServices {
   // keys. A page exit ends the list with it; nullopt lets it go on.
   std::function<std::optional<PageExit>(const runtime::keys::Key&)> declaration_key{};
   // The cash book changed (an entry written, created or deleted, or the list
-  // opened or left): page 2 sums it again (SOMA_RUR); refill_page says
-  // whether page 2's REND_RURAL is refilled too. Called with every entry of
-  // area 15 visible (no type filter) and its position put back afterwards.
-  std::function<void(bool refill_page)> cash_book_changed{};
+  // opened or left): page 2 sums it again (SOMA_RUR). Called with every
+  // entry of area 15 visible (no type filter) and its position put back
+  // afterwards.
+  std::function<void(const CashBookChange&)> cash_book_changed{};
   // Columns of modes 1, 2 and 3, whose editors own them; the checks of the
   // columns of Parts outside the list editor (mode 16's asset code) come
   // with them or through `check`.
@@ -85,8 +112,8 @@ struct ListServices {
   std::function<runtime::form::Verdict(std::string_view field, runtime::Value& value)> check{};
   // Mode 14: "S" in "SEL." makes the row's folder the working folder.
   std::function<void(const std::string& folder)> select_working_folder{};
-  // Further keys of a mode (Ins, Alt-L, Alt-R, Alt-J, Alt-U, Alt-F5 of the
-  // assets and debts lists).
+  // Further keys of modes 1 to 3 (Alt-U of the assets and debts lists),
+  // whose editors own them.
   std::vector<std::pair<runtime::keys::Key, runtime::browse::Handler>> bindings{};
   // Mode 19: the heading of the mark column ("Elim.", "Trans" or "Selec").
   std::string mark_heading = "Selec";
@@ -132,6 +159,12 @@ class EditaList final : public PageList {
   int area_;
   ListServices& services_;
 };
+
+// Appends a blank record to a shared table of repetitive lines (AUXABENS,
+// AUXCAIXA) in work area `area`, waiting on the status line while another
+// workstation holds it; Esc gives up and nothing is appended. The new
+// record is left current and locked.
+bool append_repetitive_line(Context& ctx, int area);
 
 // The key of an order on the cash-book column (0 Data, 1 description,
 // 2 Valor, 3 Nº Imov); Alt-+ joins it to the order in force with "+".

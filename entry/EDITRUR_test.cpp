@@ -125,6 +125,186 @@ TEST_F(EditaTest, InsInsertsALineAfterTheCurrentOneAndRenumbersTheRest) {
   }
 }
 
+TEST_F(EditaTest, AltLInsertsSeveralNumberedLines) {
+  struct Case {
+    const char* name;
+    std::vector<double> lines;
+    char digit;
+    std::vector<double> after;
+    bool refused;
+  } cases[] = {
+      {"three after line 20", {20, 30}, '3', {20, 21, 22, 23, 30}, false},
+      {"nine fill the gap", {20, 30}, '9', {20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}, false},
+      {"zero does nothing", {20, 30}, '0', {20, 30}, false},
+      {"numbers that would not fit", {9995}, '5', {9995}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    make(13, "PRA_307", "I8_0", true);
+    services.columns = {{.heading = "Linha", .field = "I8_0", .picture = "@EZ 9999"},
+                        {.heading = "Discriminação", .field = "I8_1", .picture = "@S40"}};
+    WorkArea& a = engine.area(13);
+    for (double n : c.lines) {
+      ASSERT_TRUE(a.append_blank());
+      ASSERT_TRUE(a.put("I8_0", Value(n)));
+    }
+    ASSERT_TRUE(a.unlock());
+    ASSERT_TRUE(a.go_top());
+    engine.select(13);
+    t.then(Key::alt('L'))
+        .then([&] { EXPECT_NE(t.find("Insere    linhas após esse Item.").first, -1); })
+        .then(Key::character(static_cast<std::uint8_t>(c.digit)));
+    if (c.refused) t.then([&] { EXPECT_NE(t.find("não cabem no campo").first, -1); }).then(kEnter);
+    t.then(kEsc);
+    EDITA(ctx, 2, services);
+    std::vector<double> got;
+    for (auto st = a.go_top(); st && !a.eof(); st = a.skip(1)) {
+      got.push_back(field_number(a, "I8_0"));
+      const bool inserted = std::find(c.lines.begin(), c.lines.end(), got.back()) == c.lines.end();
+      EXPECT_EQ(field_text(a, "CPF"), inserted ? "11144477735" : std::string(11, ' ')) << got.back();
+    }
+    EXPECT_EQ(got, c.after);
+  }
+}
+
+TEST_F(EditaTest, AltRRenumbersTheItemsAfterTheCurrentLine) {
+  struct Case {
+    const char* name;
+    std::vector<double> items;  // in line order
+    int down;                   // the line the cursor is on
+    std::vector<double> after;
+    const char* message;
+  } cases[] = {
+      {"items after the current one", {1, 0, 5, 7}, 0, {1, 0, 2, 3}, nullptr},
+      {"from an item 0", {1, 0, 5}, 1, {1, 0, 5}, "Só é possível reorganizar a partir"},
+      {"numbers that would not fit", {998, 4, 9}, 0, {998, 4, 9}, "não cabem no campo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    make(13, "PRA_307", "I8_0", true);
+    services.columns = {{.heading = "Linha", .field = "I8_0", .picture = "@EZ 9999"},
+                        {.heading = "It.", .field = "ITEM", .picture = "@Z 999"}};
+    WorkArea& a = engine.area(13);
+    double line = 10;
+    for (double item : c.items) {
+      ASSERT_TRUE(a.append_blank());
+      ASSERT_TRUE(a.put("I8_0", Value(line)));
+      ASSERT_TRUE(a.put("ITEM", Value(item)));
+      line += 10;
+    }
+    ASSERT_TRUE(a.unlock());
+    ASSERT_TRUE(a.go_top());
+    engine.select(13);
+    for (int i = 0; i < c.down; ++i) t.then(kDown);
+    t.then(Key::alt('R'))
+        .then([&] { EXPECT_NE(t.find("Reorganiza os nros dos Bens após esse Item.").first, -1); })
+        .then(Key::character('S'));
+    if (c.message) t.then([&] { EXPECT_NE(t.find(c.message).first, -1); }).then(kEnter);
+    t.then(kEsc);
+    EDITA(ctx, 2, services);
+    std::vector<double> got;
+    for (auto st = a.go_top(); st && !a.eof(); st = a.skip(1)) got.push_back(field_number(a, "ITEM"));
+    EXPECT_EQ(got, c.after);
+  }
+}
+
+TEST_F(EditaTest, AltJAddsTheClipboardToTheAssetDescription) {
+  make(13, "PRA_307", "I8_0", true);
+  services.columns = {{.heading = "Linha", .field = "I8_0", .picture = "@EZ 9999"},
+                      {.heading = "Discriminação", .field = "I8_1", .picture = "@S40"}};
+  std::optional<Value> clip = Value(std::string("adquirido em 2005   "));
+  services.clipboard = &clip;
+  WorkArea& a = engine.area(13);
+  ASSERT_TRUE(a.append_blank());
+  ASSERT_TRUE(a.put("I8_1", Value(std::string("Trator "))));
+  ASSERT_TRUE(a.unlock());
+  ASSERT_TRUE(a.go_top());
+  engine.select(13);
+  t.then(Key::alt('J'))  // not in the description column: nothing
+      .then(kRight)
+      .then(Key::alt('J'))
+      .then([&] { EXPECT_NE(t.find("Essa opçao acrescenta os dado copiados com ALT M").first, -1); })
+      .then(Key::character('S'))
+      .then(kEsc);
+  EDITA(ctx, 2, services);
+  ASSERT_TRUE(a.go_top());
+  EXPECT_EQ(trim(field_text(a, "I8_1")), "Tratoradquirido em 2005");
+}
+
+TEST_F(EditaTest, RepetitiveEntriesOfAssetsAndDebts) {
+  struct Case {
+    const char* name;
+    int mode;
+    std::vector<double> lines;  // line numbers of the list
+    int down;
+    std::vector<std::string> stored;  // AUXABENS after Ctrl-Enter on every line
+    double transferred_line;          // after Alt-F5 and Ctrl-Enter on the first entry
+  } cases[] = {
+      {"assets", 2, {10, 20}, 1, {"Galpao/7", "Trator/7"}, 19},
+      {"an empty assets list", 2, {}, 0, {}, -1},
+      {"debts", 3, {10}, 0, {"Trator/0"}, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const int area = c.mode == 2 ? 13 : 14;
+    make(area, c.mode == 2 ? "PRA_307" : "PRA_407", c.mode == 2 ? "I8_0" : "I9_0", true);
+    make(22, "AUXABENS", "DESCRICAO", false);
+    const char* line_field = c.mode == 2 ? "I8_0" : "I9_0";
+    const char* text_field = c.mode == 2 ? "I8_1" : "I9_1";
+    services.columns = {{.heading = "Linha", .field = line_field, .picture = "@EZ 9999"},
+                        {.heading = "Discriminação", .field = text_field, .picture = "@S40"}};
+    WorkArea& a = engine.area(area);
+    const char* names[] = {"Trator", "Galpao"};
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      ASSERT_TRUE(a.append_blank());
+      ASSERT_TRUE(a.put(line_field, Value(c.lines[i])));
+      ASSERT_TRUE(a.put(text_field, Value(std::string(names[i]))));
+      if (c.mode == 2) {
+        ASSERT_TRUE(a.put("CODIGO", Value(7.0)));
+      }
+    }
+    ASSERT_TRUE(a.unlock());
+    ASSERT_TRUE(a.go_top());
+    engine.select(area);
+    for (std::size_t i = 0; i < c.lines.size(); ++i) t.then(kCtrlEnter).then(kDown);
+    t.then(kCtrlEnter);  // the same description again, or the append row: nothing
+    t.then(Key::plain(KeyCode::kCtrlPgUp));
+    for (int i = 0; i < c.down; ++i) t.then(kDown);
+    if (c.lines.empty()) {
+      // An empty table of repetitive entries gets one typed in.
+      t.then(Key::alt_function(5)).type("Cerca").then(kEnter).then(kCtrlEnter).then(kEsc);
+    } else {
+      t.then(Key::alt_function(5))
+          .then([&] { EXPECT_NE(t.row(24).find("Anote dados repetitivos nas declarações"), std::string::npos); })
+          .then(kCtrlEnter)
+          .then(kEsc);
+    }
+    EDITA(ctx, c.mode, services);
+    WorkArea& lines = engine.area(22);
+    std::vector<std::string> stored;
+    for (auto s = lines.go_top(); s && !lines.eof(); s = lines.skip(1))
+      stored.push_back(trim(field_text(lines, "DESCRICAO")) + "/" + std::to_string(int(field_number(lines, "CODIGO"))));
+    if (!c.lines.empty()) {
+      EXPECT_EQ(stored, c.stored);
+    }
+    bool found = false;
+    for (auto s = a.go_top(); s && !a.eof(); s = a.skip(1))
+      if (field_number(a, line_field) == c.transferred_line) {
+        found = true;
+        EXPECT_EQ(field_text(a, "CPF"), "11144477735");
+        EXPECT_EQ(field_number(a, "ITEM"), 0.0);
+        EXPECT_FALSE(trim(field_text(a, text_field)).empty());
+      }
+    EXPECT_TRUE(found) << c.transferred_line;
+  }
+}
+
 // Each list stands in its rectangle with its headings, in its own framed
 // window while it runs (closed afterwards) or inside the page.
 TEST_F(EditaTest, ListsStandWhereTheirSetUpsPutThem) {
@@ -269,6 +449,44 @@ TEST_F(MarkingTest, MarksAllClearsAllAndOrdersByName) {
       .then(kEsc);
   ListResult r = EDITA(ctx, 19, services);
   EXPECT_EQ(r.exit, PageExit{PageExitKind::kEnd});
+}
+
+// F1, F2 and F3 order the taxpayer lists by name, CPF and status instead of
+// changing pages.
+TEST_F(MarkingTest, FunctionKeysOrderTheTaxpayerLists) {
+  WorkArea& a = engine.area(9);
+  const double status[] = {3, 1, 2};  // Zeca, Ana, Maria
+  for (std::uint32_t r = 1; r <= 3; ++r) {
+    ASSERT_TRUE(a.go_to(r));
+    ASSERT_TRUE(a.lock_record());
+    ASSERT_TRUE(a.put("ESTATUS", Value(status[r - 1])));
+    ASSERT_TRUE(a.unlock());
+  }
+  struct Case {
+    int mode;
+    Key key;
+    std::vector<std::string> names;
+  } cases[] = {
+      {19, Key::function(1), {"Ana", "Maria", "Zeca"}}, {19, Key::function(2), {"Ana", "Zeca", "Maria"}},
+      {19, Key::function(3), {"Ana", "Maria", "Zeca"}}, {21, Key::function(1), {"Ana", "Maria", "Zeca"}},
+      {21, Key::function(3), {"Ana", "Maria", "Zeca"}}, {21, Key::function(2), {"Ana", "Zeca", "Maria"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(runtime::keys::key_name(c.key));
+    ASSERT_TRUE(a.set_order(c.key == Key::function(1) ? 3 : 2));  // some other order first
+    ASSERT_TRUE(a.go_top());
+    const int top = c.mode == 19 ? 6 : 12;
+    const int left = c.mode == 19 ? 14 : 7;
+    t.then(c.key)
+        .then([&] {
+          for (std::size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(trim(t.text(top + 3 + static_cast<int>(i), left + 1 + 15, 10)), c.names[i]) << i;
+        })
+        .then(kEsc);
+    ListResult r = EDITA(ctx, c.mode, services);
+    EXPECT_EQ(r.exit, PageExit{PageExitKind::kEnd});
+  }
 }
 
 TEST_F(MarkingTest, MarkColumnTakesOnlySNOrBlankAndNoRowIsCreated) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/dialogs.h"
 #include "common/messages.h"
 #include "entry/list_run.h"
 #include "runtime/codepage/cp860.h"
@@ -43,12 +44,21 @@ void ListRun::cash_filter() {
   });
 }
 
+// The entry the cash book's area stands on; nullopt at its end.
+std::optional<CashEntry> ListRun::cash_entry() {
+  if (area_.eof()) return std::nullopt;
+  const std::string type = field_text(area_, "TIPOCR");
+  return CashEntry{date_of(area_, "DT_LC"), field_number(area_, "VALOR"),
+                   static_cast<int>(field_number(area_, "NROIMO")), type.empty() ? ' ' : type[0]};
+}
+
 // The sums see the whole cash book: the type filter is lifted meanwhile.
-void ListRun::cash_changed(bool refill) {
+void ListRun::cash_changed(CashBookChange change) {
+  before_.reset();
   if (!sv_.cash_book_changed) return;
   const std::uint32_t at = area_.recno();
   area_.clear_filter();
-  sv_.cash_book_changed(refill);
+  sv_.cash_book_changed(change);
   ctx_.engine.select(area_.number());
   cash_filter();
   (void)area_.go_to(at);
@@ -75,7 +85,7 @@ Step ListRun::reorder(Browse& b, bool add) {
     cash_filter();
     s = order ? area_.set_order(*order) : order.status();
   }
-  if (!s) failed(s);
+  if (!s) ALERT(ctx_, cp860("Não foi possível ordenar o livro caixa: ") + s.message());
   b.go_to_record(at);
   return Step::kRedraw;
 }
@@ -120,17 +130,18 @@ bool ListRun::store_line(WorkArea& entry) {
     for (auto s = lines.go_top(); s && !lines.eof(); s = lines.skip(1))
       if (field_text(lines, "DESCR") == descr) return false;
   }
-  StatusLineWaitUi ui(ctx_);
-  ctx_.engine.select(kCashLinesArea);
-  const bool added = runtime::table::ADD_REC(ctx_.engine, ui, kUntilEsc);
+  const bool added = append_repetitive_line(ctx_, kCashLinesArea);
+  bool stored = false;
   if (added) {
-    (void)lines.put("DESCR", Value(descr));
-    (void)lines.put("TIPOCR", Value(type));
+    runtime::Status s = lines.put("DESCR", Value(descr));
+    if (s) s = lines.put("TIPOCR", Value(type));
+    if (!s) (void)lines.delete_record();  // no blank line is left behind
+    stored = s.is_ok();
     (void)lines.unlock();
     (void)lines.commit();
   }
   ctx_.engine.select(area_.number());
-  return added;
+  return stored;
 }
 
 // Alt-F2: the repetitive lines over the cash book; a line transferred
@@ -163,7 +174,7 @@ Step ListRun::cash_lines(Browse& b) {
   transferred_entry_ = area_.recno();
   (void)area_.unlock();
   switch_to_ = type[0];
-  cash_changed(false);
+  cash_changed({.refill_page = false, .before = std::nullopt, .after = cash_entry()});
   return Step::kExit;
 }
 
@@ -180,4 +191,5 @@ void ListRun::bind_cash_book(Browse& b) {
   });
   b.bind(Key::alt_function(2), [this](Browse& br, const Key&) { return cash_lines(br); });
 }
+
 }  // namespace zep

@@ -1,17 +1,18 @@
 // Speed of the cash book of a busy declaration: 5,000 entries in the
 // scratch table on disk, opened from page 2 and worked through EDITA's key
-// loop on the headless back-end. Each run is the whole visit: the list
-// opened (summed once), the keys, the list left.
+// loop on the headless back-end. Each figure is what the user waits for:
+// from a key (or the opening) until the program waits for the next key.
 //
 // The month sums are page 2's (SOMA_RUR); until they are linked in, the
-// hook walks every entry once and adds VALOR into twelve months, which is
-// the work a sum of the cash book has to do.
+// hook stands in for them: on opening it walks every entry once and adds
+// VALOR into its month, after a change it moves the one entry's month.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 
 #include "common/context.h"
@@ -66,7 +67,7 @@ struct Bench {
     ctx.declaration.CTIPOATV = " ";
     ctx.folders.LOCTRAB = folder().string() + "/";
     make();
-    if (summed) services.cash_book_changed = [this](bool) { sum_months(); };
+    if (summed) services.cash_book_changed = [this](const CashBookChange& c) { sum_months(c); };
   }
   // The scratch cash book with its "cpf" order, built once per process.
   void make() {
@@ -94,17 +95,26 @@ struct Bench {
     (void)cash.go_top();
     engine.select(15);
   }
-  void sum_months() {
+  // A change of one entry moves its month's sum; anything else sums the
+  // whole book again.
+  void sum_months(const CashBookChange& c) {
     ++sums;
+    if (c.before || c.after) {
+      if (c.before) add(*c.before, -1);
+      if (c.after) add(*c.after, +1);
+      return;
+    }
     months.fill(0);
     const int order = cash.order();
     (void)cash.set_order(0);
     for (auto s = cash.go_top(); s && !cash.eof(); s = cash.skip(1)) {
-      const Date d = std::get<Date>(*cash.get("DT_LC"));
-      const bool receipt = field_text(cash, "TIPOCR") == "C";
-      if (!d.empty()) months[static_cast<std::size_t>((d.month() - 1) * 2 + (receipt ? 0 : 1))] += field_number(cash, "VALOR");
+      const std::string type = field_text(cash, "TIPOCR");
+      add({std::get<Date>(*cash.get("DT_LC")), field_number(cash, "VALOR"), 0, type.empty() ? ' ' : type[0]}, +1);
     }
     (void)cash.set_order(order);
+  }
+  void add(const CashEntry& e, int sign) {
+    if (!e.date.empty()) months[static_cast<std::size_t>((e.date.month() - 1) * 2 + (e.type == 'C' ? 0 : 1))] += sign * e.value;
   }
   bool ready(benchmark::State& state) {
     auto n = cash.reccount();
@@ -112,26 +122,46 @@ struct Bench {
     state.SkipWithError("the 5,000-entry cash book could not be made");
     return false;
   }
-  // typed: the position of a digit in keys that changes from run to run, so
+  // Runs the list once per iteration with keys given one at a time when the
+  // program waits for one, as a user types them (a message throws away
+  // type-ahead). The time measured runs from the key at `timed` (kOpening:
+  // from the call) to the program's next wait for a key: what the user waits
+  // for. typed: the position of a digit that changes from run to run, so
   // that every run writes a new value.
-  void visit(benchmark::State& state, std::initializer_list<Key> keys, int typed = -1) {
+  static constexpr int kOpening = -1;
+  void visit(benchmark::State& state, std::initializer_list<Key> keys, int timed, int typed = -1) {
     if (!ready(state)) return;
     EditaOptions o;
     o.cash_type = 'C';
-    // Keys are given one at a time when the program waits for one, as a
-    // user types them (a message throws away type-ahead).
     std::vector<Key> script(keys);
     script.push_back(Key::plain(KeyCode::kEsc));
+    using Clock = std::chrono::steady_clock;
     std::size_t next = 0;
+    Clock::time_point from, to;
+    bool timing = false;
     backend.on_empty([&](runtime::terminal::HeadlessBackend& b) {
-      if (next < script.size()) b.add(script[next++]);
+      if (timing) {
+        to = Clock::now();
+        timing = false;
+      }
+      if (next >= script.size()) return;
+      if (static_cast<int>(next) == timed) {
+        timing = true;
+        from = Clock::now();
+      }
+      b.add(script[next++]);
     });
     int run = 0;
     for (auto _ : state) {
       (void)cash.go_top();
       next = 0;
       if (typed >= 0) script[static_cast<std::size_t>(typed)] = Key::character(static_cast<std::uint8_t>('1' + run++ % 9));
+      if (timed == kOpening) {
+        timing = true;
+        from = Clock::now();
+      }
       benchmark::DoNotOptimize(EDITA(ctx, 5, services, o));
+      state.SetIterationTime(std::chrono::duration<double>(to - from).count());
     }
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -145,30 +175,32 @@ const Key kDown = Key::plain(KeyCode::kDown);
 const Key kRight = Key::plain(KeyCode::kRight);
 const Key kEnter = Key::plain(KeyCode::kEnter);
 
-// Argument 1: with the month sums (one pass at opening, one per change);
-// 0: the list's own share.
-void BM_CashBookOpen(benchmark::State& state) { Bench(state.range(0)).visit(state, {}); }
-void BM_CashBookScrollPage(benchmark::State& state) { Bench(state.range(0)).visit(state, {kPgDn}); }
+// Argument 1: with the month sums (the whole book summed on opening, one
+// entry's month moved per change); 0: the list's own share.
+void BM_CashBookOpen(benchmark::State& state) { Bench(state.range(0)).visit(state, {}, Bench::kOpening); }
+void BM_CashBookScrollPage(benchmark::State& state) { Bench(state.range(0)).visit(state, {kPgDn}, 0); }
 void BM_CashBookMoveToEnd(benchmark::State& state) {
-  Bench(state.range(0)).visit(state, {Key::plain(KeyCode::kCtrlPgDn)});
+  Bench(state.range(0)).visit(state, {Key::plain(KeyCode::kCtrlPgDn)}, 0);
 }
 void BM_CashBookOrderByValue(benchmark::State& state) {
-  Bench(state.range(0)).visit(state, {kRight, kRight, Key::alt('O')});
+  Bench(state.range(0)).visit(state, {kRight, kRight, Key::alt('O')}, 2);
 }
+// Alt-3 until the sum shows.
 void BM_CashBookSubtotal(benchmark::State& state) {
-  Bench(state.range(0)).visit(state, {kDown, Key::alt('2'), kPgDn, Key::alt('3'), kEnter});
+  Bench(state.range(0)).visit(state, {kDown, Key::alt('2'), kPgDn, Key::alt('3'), kEnter}, 3);
 }
-// A value typed into a cell and the cell left: written, the cash book summed.
+// Enter leaving a cell with a new value: written, the sums moved, the list
+// drawn again.
 void BM_CashBookTypeValue(benchmark::State& state) {
-  Bench(state.range(0)).visit(state, {kRight, kRight, kEnter, Key::character('1'), Key::character('2'), kEnter}, 3);
+  Bench(state.range(0)).visit(state, {kRight, kRight, kEnter, Key::character('1'), Key::character('2'), kEnter}, 5, 3);
 }
 
-BENCHMARK(BM_CashBookOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CashBookScrollPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CashBookMoveToEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CashBookOrderByValue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CashBookSubtotal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CashBookTypeValue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashBookOpen)->Arg(0)->Arg(1)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashBookScrollPage)->Arg(0)->Arg(1)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashBookMoveToEnd)->Arg(0)->Arg(1)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashBookOrderByValue)->Arg(0)->Arg(1)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashBookSubtotal)->Arg(0)->Arg(1)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashBookTypeValue)->Arg(0)->Arg(1)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zep

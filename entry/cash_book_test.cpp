@@ -269,5 +269,39 @@ TEST_F(EditaTest, CalculatorResultGoesIntoTheCell) {
   EXPECT_EQ(field_number(a, "VALOR"), 250.5);
 }
 
+// Opened from the assets list, leaving sums the book with page 2 refilled,
+// and the list of assets finds every entry again.
+TEST_F(EditaTest, FromTheAssetsListLeavingSumsAndLiftsTheFilter) {
+  entry(d(1, 10), "Receita", 10, 1, "C");
+  entry(d(1, 11), "Despesa", 20, 1, "D");
+  t.then(kEsc);
+  EditaOptions o;
+  o.cash_type = 'D';
+  o.from_assets = true;
+  EDITA(ctx, 5, services, o);
+  EXPECT_EQ(sums, (std::vector<bool>{true, true}));
+  EXPECT_EQ(entries_seen, 2);
+  WorkArea& a = engine.area(15);
+  int n = 0;
+  for (auto s = a.go_top(); s && !a.eof(); s = a.skip(1)) ++n;
+  EXPECT_EQ(n, 2);
+}
+
+// Page 2 is told which entry changed, as it was and as it is.
+TEST_F(EditaTest, EachChangeNamesTheEntryBeforeAndAfter) {
+  entry(d(3, 10), "Milho", 100, 1, "C");
+  t.then(kRight).then(kRight).then(kEnter).type("250").then(kEnter).then(kDel).then(kEnter).then(kEsc);
+  cash_book('C');
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_TRUE(changes[0].refill_page);  // opening: the whole book
+  EXPECT_FALSE(changes[0].before || changes[0].after);
+  const CashEntry was{d(3, 10), 100, 1, 'C'};
+  const CashEntry now{d(3, 10), 250, 1, 'C'};
+  EXPECT_EQ(changes[1].before, was);
+  EXPECT_EQ(changes[1].after, now);
+  EXPECT_EQ(changes[2].before, now);  // deleted
+  EXPECT_FALSE(changes[2].after);
+}
+
 }  // namespace
 }  // namespace zep

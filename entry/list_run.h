@@ -14,6 +14,7 @@
 
 namespace zep {
 
+constexpr int kAssetLinesArea = 22;
 constexpr int kCashLinesArea = 23;
 // A wait for a shared table that only Esc ends.
 constexpr double kUntilEsc = 1e9;
@@ -27,6 +28,7 @@ struct ListSetup {
   const char* footer = "";  // UTF-8; "" keeps the footer line as it is
   std::uint8_t head_join = 0xC2;
   bool footing = false;
+  bool enter_wraps = true;  // false: Enter stays in the last Enter column
 };
 
 // "Descrição do Rendimento" or "Descrição da Despesa ou Custeio" (cp860).
@@ -50,12 +52,19 @@ class ListRun {
   bool lock(runtime::table::WorkArea& area, bool deleting);
   void failed(const runtime::Status& s);
   runtime::browse::Step calculator(runtime::browse::Browse& b);
-  void cash_changed(bool refill);
+  void cash_changed(CashBookChange change);
+  std::optional<CashEntry> cash_entry();
   void cash_filter();
   runtime::browse::Step reorder(runtime::browse::Browse& b, bool add);
   runtime::browse::Step subtotal(runtime::browse::Browse& b, bool end);
   bool store_line(runtime::table::WorkArea& entry);
   runtime::browse::Step insert_line(runtime::browse::Browse& b);
+  runtime::browse::Step insert_lines(runtime::browse::Browse& b);
+  runtime::browse::Step renumber_items(runtime::browse::Browse& b);
+  runtime::browse::Step complete_description(runtime::browse::Browse& b);
+  const runtime::table::FieldDesc* field_desc(const char* name);
+  runtime::browse::Step store_asset_line(runtime::browse::Browse& b);
+  runtime::browse::Step asset_lines(runtime::browse::Browse& b);
   runtime::browse::Step cash_lines(runtime::browse::Browse& b);
   std::optional<runtime::form::Verdict> check(const std::string& field, runtime::Value& v);
 
@@ -77,6 +86,9 @@ class ListRun {
   std::uint32_t transferred_entry_ = 0;
   bool touched_ = false;  // a record of the list's table was written
   runtime::browse::Browse* browse_ = nullptr;  // the browse running now
+  // The cash-book entry as it was when its lock was taken for a write or a
+  // deletion.
+  std::optional<CashEntry> before_;
 };
 
 }  // namespace zep

@@ -52,8 +52,9 @@ class EditaTest : public ::testing::Test {
     make(16, "PRA_607", "", true);
     make(23, "AUXCAIXA", "DESCR", false);
     engine.select(15);
-    services.cash_book_changed = [this](bool refill) {
-      sums.push_back(refill);
+    services.cash_book_changed = [this](const CashBookChange& change) {
+      sums.push_back(change.refill_page);
+      changes.push_back(change);
       WorkArea& a = engine.area(15);
       int n = 0;
       for (auto s = a.go_top(); s && !a.eof(); s = a.skip(1)) ++n;
@@ -104,6 +105,7 @@ class EditaTest : public ::testing::Test {
   runtime::table::Engine& engine = t.engine;
   ListServices services;
   std::vector<bool> sums;
+  std::vector<CashBookChange> changes;
   int entries_seen = -1;
 };
 

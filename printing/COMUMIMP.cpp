@@ -103,7 +103,7 @@ bool CRIA_SEQ(Context& ctx) {
   } else if (trim(field_text(area, "NOMEREDE")) != ctx.printing.NOMEREDE) {
     // The default printer of the system may have changed since the row was
     // written; the row follows it when it can be locked at once.
-    store_row(ctx, default_printer_binding(),
+    store_row(ctx, default_printer_binding(), ctx.printing,
               runtime::codepage::cp860("A impressora padrão não foi gravada na configuração."), 0.5);
   }
   ctx.printing.STRING0 = MONTASTRG(ctx, trim(field_text(area, "SEQ0")));

@@ -33,9 +33,9 @@ using CommandHandler = void (*)(Context& ctx, CommandCall& call);
 using CaptionSource = std::string (*)(const Context& ctx, int code);
 
 struct MenuCommand {
-  int code = 0;                  // 0: a separator line
-  const char* bar = "";          // UTF-8 caption of its bar item
-  const char* caption = "";      // UTF-8, "&" before the hot key
+  int code = 0;              // 0: a separator line
+  const char* bar = "";      // UTF-8 caption of its bar item
+  const char* caption = "";  // UTF-8, "&" before the hot key
   std::optional<runtime::keys::Key> shortcut{};
   const char* description = "";  // UTF-8
   CommandHandler handler = nullptr;

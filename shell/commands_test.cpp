@@ -35,8 +35,7 @@ TEST(CommandTable, CodesAreUniqueAndHotKeysUniqueInEachPullDown) {
     const auto amp = caption.find('&');
     ASSERT_NE(amp, std::string::npos) << c.code;
     const bool shared = c.code == 32;
-    EXPECT_EQ(hot.insert(static_cast<char>(std::toupper(static_cast<unsigned char>(caption[amp + 1])))).second,
-              !shared)
+    EXPECT_EQ(hot.insert(static_cast<char>(std::toupper(static_cast<unsigned char>(caption[amp + 1])))).second, !shared)
         << c.code << " " << caption;
   }
   EXPECT_EQ(find_command(0), nullptr);
@@ -67,8 +66,9 @@ TEST(CommandTable, ACommandWithoutAHandlerIsNotAvailableYet) {
     test_support::TestContext t;
     set_print_lists(t.ctx);
     auto menu = CREATEMAINMENU(t.ctx, t.ctx.colours.CORMENU);
-    t.then([&] { EXPECT_NE(t.find(kNotYetAvailable).first, -1) << t.screen().snapshot(); })
-        .then(test_support::Key::plain(test_support::KeyCode::kEnter));
+    t.then([&] {
+       EXPECT_NE(t.find(kNotYetAvailable).first, -1) << t.screen().snapshot();
+     }).then(test_support::Key::plain(test_support::KeyCode::kEnter));
     runtime::menu::Selection chosen;
     chosen.kind = runtime::menu::Selection::Kind::kChosen;
     chosen.code = c.code;

@@ -75,7 +75,7 @@ void store_settings(Context& ctx) {
   ctx.engine.select(kConfig);
   auto found = config.seek(Value{ctx.folders.NUSU});
   if (!found || !*found) return;
-  store_row(ctx, config_exit_binding(), cp860("A configuração do terminal não foi gravada."));
+  store_row(ctx, config_exit_binding(), ctx, cp860("A configuração do terminal não foi gravada."));
 }
 
 
@@ -157,7 +157,7 @@ void dollar_rate(Context& ctx) {
     WorkArea& define = ctx.engine.area(kDefine);
     ctx.engine.select(kDefine);
     if (define.used() && define.go_top().is_ok() && !define.eof())
-      store_row(ctx, dollar_binding(), cp860("O valor do dólar não foi gravado."));
+      store_row(ctx, dollar_binding(), ctx.installation, cp860("O valor do dólar não foi gravado."));
   }
   char buf[32];
   std::snprintf(buf, sizeof buf, "%6.4f", ctx.installation.NVALDOLAR);

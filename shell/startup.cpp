@@ -119,7 +119,7 @@ bool definitions_folder_writable(Context& ctx) {
 void load_printer_row(Context& ctx) {
   WorkArea& area = ctx.engine.area(kConfimp);
   if (!area.used() || area.eof()) return;
-  load_row(ctx, printer_binding(), cp860("A configuração da impressora não pôde ser lida."));
+  load_row(ctx, printer_binding(), ctx.printing, cp860("A configuração da impressora não pôde ser lida."));
 }
 
 // Writes ROTATIVID into the terminal's CONFIG row (record lock, 5 seconds).
@@ -129,7 +129,7 @@ void store_working_folder(Context& ctx) {
   ctx.engine.select(kConfig);
   auto found = config.seek(Value{ctx.folders.NUSU});
   if (!found || !*found) return;
-  store_row(ctx, working_folder_binding(), cp860("A pasta de trabalho do terminal não foi gravada."));
+  store_row(ctx, working_folder_binding(), ctx.folders, cp860("A pasta de trabalho do terminal não foi gravada."));
 }
 
 // Writes text fields of the folder list's current record, which this
@@ -247,7 +247,7 @@ void CRIACOR(Context& ctx) {
   ctx.engine.select(kCores);
   auto found = area.seek(Value{ctx.folders.NUSU});
   const bool have = (found && *found) || append_terminal_row(ctx, Table::kCores);
-  if (have) load_row(ctx, colours_binding(), cp860("As cores do terminal não puderam ser lidas."));
+  if (have) load_row(ctx, colours_binding(), ctx.colours, cp860("As cores do terminal não puderam ser lidas."));
   if (runtime::Status s = area.close(); !s)
     tell_write_failure(ctx, s, shown_path(area.path()), cp860("Não foi possível gravar as cores do terminal em "));
 }
@@ -268,7 +268,7 @@ bool CONFIGURA(Context& ctx, std::string_view terminal) {
   if (!found || !*found) {
     if (!append_terminal_row(ctx, Table::kConfig)) return true;  // the defaults stay
   }
-  load_row(ctx, config_binding(), cp860("A configuração do terminal não pôde ser lida."));
+  load_row(ctx, config_binding(), ctx, cp860("A configuração do terminal não pôde ser lida."));
   ctx.declaration.CPF = ctx.declaration.ULT_CPF;
   ctx.declaration.NOMECONTR = std::string(53, ' ');
   return true;
@@ -329,7 +329,7 @@ bool start_up(Context& ctx, const std::string& argument) {
   if (ABERTURA(ctx, Table::kDefine)) {  // step 10
     WorkArea& define = ctx.engine.area(kDefine);
     if (define.used() && define.go_top().is_ok() && !define.eof())
-      load_row(ctx, define_binding(), cp860("As definições gerais (DEFINE) não puderam ser lidas."));
+      load_row(ctx, define_binding(), ctx.installation, cp860("As definições gerais (DEFINE) não puderam ser lidas."));
     if (runtime::Status s = define.close(); !s)
       tell_write_failure(ctx, s, shown_path(define.path()), cp860("Não foi possível fechar o arquivo "));
   }

@@ -26,7 +26,7 @@ using runtime::table::Engine;
 using runtime::table::FieldType;
 using runtime::table::WorkArea;
 
-// The scratch tables' work areas.
+// The scratch tables' work areas, 11 to 18 (PRA_1 ... PRA_6 and two spare).
 constexpr int kFirstScratchArea = number(Table::kPra1);
 constexpr int kLastScratchArea = kFirstScratchArea + 7;
 

@@ -12,6 +12,7 @@
 
 #include "common/context.h"
 #include "common/test_context.h"
+#include "store/access.h"
 #include "store/tables.h"
 #include "runtime/base/clock.h"
 #include "runtime/codepage/cp860.h"
@@ -542,6 +543,35 @@ TEST_F(RotirurTest, ATableHeldExclusivelyElsewhereFailsAtOnceWithoutAMessage) {
   EXPECT_FALSE(ABERTURA(ctx, 1));  // a dialog would have thrown: no key to answer it
   EXPECT_EQ(clock.seconds(), start);
   EXPECT_FALSE(engine.area(1).used());
+}
+
+// The mechanism under ABERTURA answers why, and shows nothing: the caller
+// that needs the reason asks it instead of opening the table a second time.
+TEST_F(RotirurTest, TheMechanismAnswersWhatHappenedAndShowsNothing) {
+  ASSERT_TRUE(ABERTURA(ctx, Table::kZep109));
+  ASSERT_TRUE(engine.area(1).close().is_ok());
+  Engine other(runtime::table::posix_files(), clock);
+  ASSERT_TRUE(other.area(1).use(work("ZEP109.dbf"), OpenOptions{true, false, ""}).is_ok());
+  backend.screens.clear();
+  const StoreStatus held = open_layout(ctx, layout_of(Table::kZep109), false);
+  EXPECT_TRUE(held.held_elsewhere());
+  EXPECT_EQ(held.action(), StoreAction::kOpen);
+  EXPECT_EQ(held.why().code(), runtime::StatusCode::kLocked);
+
+  const StoreStatus none = create_table(ctx, zep::number(Table::kStatus), def("STATUS.dbf"));
+  EXPECT_EQ(none.action(), StoreAction::kNoLayout);
+  EXPECT_FALSE(fs::exists(def("STATUS.dbf")));
+
+  const std::string garbage(300, '\x55');
+  std::ofstream(work("ZEP209.dbf"), std::ios::binary) << garbage;
+  const StoreStatus damaged = open_layout(ctx, layout_of(Table::kZep209), false);
+  EXPECT_EQ(damaged.action(), StoreAction::kOpen);
+  EXPECT_EQ(damaged.why().code(), runtime::StatusCode::kCorrupt);
+  EXPECT_NE(damaged.file().find("ZEP209"), std::string::npos) << damaged.file();
+  for (const auto& screen : backend.screens) {
+    EXPECT_EQ(screen.find("Não foi possível"), std::string::npos);
+    EXPECT_EQ(screen.find("danificado"), std::string::npos);
+  }
 }
 
 TEST_F(RotirurTest, AMissingIndexCannotBeBuiltWhileOthersUseTheTable) {

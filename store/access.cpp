@@ -96,8 +96,7 @@ std::optional<std::string> existing_file(std::string_view path) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string entry = it->path().filename().string();
-    if (same_name(entry, name) && it->is_regular_file(ec))
-      return std::string(path.substr(0, base)) + shown_path(entry);
+    if (same_name(entry, name) && it->is_regular_file(ec)) return std::string(path.substr(0, base)) + shown_path(entry);
   }
   return std::nullopt;
 }
@@ -166,7 +165,8 @@ StoreStatus create_table(Context& ctx, int number, const std::string& file) {
     return undo({StoreAction::kCreate, file, s});
   if (layout->default_row.occasion == RowOccasion::kAtCreation) {
     if (StoreStatus s = use_table(ctx, file, false); !s) return undo(s);
-    if (Status s = append_default_row(ctx, *layout, row_context(ctx)); !s) return undo({StoreAction::kFirstRow, file, s});
+    if (Status s = append_default_row(ctx, *layout, row_context(ctx)); !s)
+      return undo({StoreAction::kFirstRow, file, s});
   }
   close_message_window(ctx);
   return {};
@@ -179,8 +179,7 @@ StoreStatus open_table(Context& ctx, const OpenRequest& r) {
   if (Status s = area.close(); !s) return {StoreAction::kClose, shown_path(area.path()), s};
   const std::string name = normalise(r.name);
   const std::string stem = stem_of(name);
-  const std::string second =
-      r.name2 ? stem_of(normalise(*r.name2)) : (r.key2.empty() ? std::string() : stem + "B");
+  const std::string second = r.name2 ? stem_of(normalise(*r.name2)) : (r.key2.empty() ? std::string() : stem + "B");
   const std::string third = stem_of(normalise(r.name3));
   const std::string table = base_has_dot(name) ? name : name + ".dbf";
 

@@ -133,8 +133,8 @@ std::string misfit(char type, int length, int decimals, const Value& v) {
       if (d == nullptr) return "not a number";
       const auto digits = runtime::picture::decimal_text(*d, decimals);
       if (digits.int_digits.empty()) return "not a finite number";
-      const int width = (digits.negative ? 1 : 0) + static_cast<int>(digits.int_digits.size()) +
-                        (decimals > 0 ? 1 + decimals : 0);
+      const int width =
+          (digits.negative ? 1 : 0) + static_cast<int>(digits.int_digits.size()) + (decimals > 0 ? 1 + decimals : 0);
       if (width > length) return "wider than the field";
       return {};
     }

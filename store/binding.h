@@ -3,14 +3,30 @@
 // layout to members of a struct (or of a struct's groups), and loads the
 // current record into the members or stores the members into it.
 //
-//   struct Printing { int AQUEIMP = 1; std::string MOSIMP = "S"; ... };
-//   const RowBinding<Context> kConfigRow(Table::kConfig, {
-//       {"AQUEIMP", &Context::printing, &Printing::AQUEIMP},
-//       {"ULT_CPF", &Context::declaration, &Declaration::ULT_CPF},
-//       {"ROTATIVID", &Context::folders, &Folders::ROTATIVID, TextLoad::kTrimmed},
-//   });
-//   if (Status s = kConfigRow.load(area, ctx); !s) ...        // record -> members
-//   if (Status s = kConfigRow.store(ctx, area); !s) ...       // members -> record
+//   struct Declaration {                       // common/context/declaration.h
+//     std::string CPF = std::string(11, ' ');
+//     AmountTable<12, 2> REND_RURAL{};         // "@E 999,999,999.99" texts
+//     double I4_01 = 0;
+//     int I7_1A = 0;
+//   };
+//   const RowBinding<Declaration>& main_record() {
+//     static const RowBinding<Declaration> binding(Table::kZep109, [] {
+//       std::vector<FieldBinding<Declaration>> f = {
+//           {"CPF", &Declaration::CPF}, {"I4_01", &Declaration::I4_01}, {"I7_1A", &Declaration::I7_1A}};
+//       for (auto& m : monthly_amounts(&Declaration::REND_RURAL, "I3_", {"OR", "OD"}, "@E 999,999,999.99"))
+//         f.push_back(std::move(m));
+//       return f;
+//     }());
+//     return binding;
+//   }
+//   if (Status s = main_record().load(area, ctx.declaration); !s) ...   // record -> members
+//   if (Status s = main_record().store(ctx.declaration, area); !s) ...  // members -> record
+//
+// A row that feeds several groups binds the Context through its groups:
+//   {"AQUEIMP", &Context::printing, &Printing::AQUEIMP}
+// store/settings.h has load_row / store_row, which add the record lock and
+// tell the user; a test calls check() on every binding (each field in its
+// layout, bound once).
 //
 // Member types and the field types they take:
 //   std::string     C (code page 860; as stored, padded to the field, or trimmed)
@@ -90,8 +106,7 @@ class FieldBinding {
  public:
   // A member of S: {"I4_01", &Declaration::I4_01}.
   template <class T>
-  FieldBinding(std::string field, T S::*member, TextLoad text = TextLoad::kAsStored)
-      : field_(std::move(field)) {
+  FieldBinding(std::string field, T S::*member, TextLoad text = TextLoad::kAsStored) : field_(std::move(field)) {
     get_ = [member](const S& s) { return binding_detail::to_value(s.*member); };
     set_ = [member, text](S& s, const runtime::Value& v) { return binding_detail::from_value(v, s.*member, text); };
   }
@@ -106,8 +121,7 @@ class FieldBinding {
   }
   // One cell of a table of formatted amounts: (s.*table)[row][column].
   template <std::size_t R, std::size_t C>
-  FieldBinding(std::string field, AmountTable<R, C> S::*table, std::size_t row, std::size_t column,
-               const char* picture)
+  FieldBinding(std::string field, AmountTable<R, C> S::*table, std::size_t row, std::size_t column, const char* picture)
       : field_(std::move(field)) {
     get_ = [table, row, column](const S& s) {
       runtime::Value v;  // stays "" for a text that is not an amount (readable() says so)

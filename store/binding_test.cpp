@@ -12,8 +12,8 @@
 #include "common/utilities.h"
 #include "runtime/base/clock.h"
 #include "runtime/table/table.h"
-#include "store/rows.h"
 #include "store/ROTIRUR.h"
+#include "store/rows.h"
 #include "store/settings.h"
 
 namespace zep {
@@ -46,12 +46,9 @@ struct Declaration {
 
 std::vector<FieldBinding<Declaration>> declaration_fields() {
   std::vector<FieldBinding<Declaration>> f = {
-      {"CPF", &Declaration::CPF},
-      {"I4_01", &Declaration::I4_01},
-      {"I7_V1", &Declaration::I7_V1},
-      {"OPTA", &Declaration::OPTA, TextLoad::kTrimmed},
-      {"SO_TOTAL", &Declaration::SO_TOTAL},
-      {"I7_1A", &Declaration::herd, &Herd::I7_1A},
+      {"CPF", &Declaration::CPF},           {"I4_01", &Declaration::I4_01},
+      {"I7_V1", &Declaration::I7_V1},       {"OPTA", &Declaration::OPTA, TextLoad::kTrimmed},
+      {"SO_TOTAL", &Declaration::SO_TOTAL}, {"I7_1A", &Declaration::herd, &Herd::I7_1A},
   };
   for (auto& m : monthly_amounts(&Declaration::REND_RURAL, "I3_", {"OR", "OD"}, kAmount)) f.push_back(std::move(m));
   return f;
@@ -112,7 +109,7 @@ TEST_F(BindingTest, AMainRecordGoesIntoTheTableAndComesBackAsItWas) {
   EXPECT_EQ(back.REND_RURAL[3][0], "          0,00");
   EXPECT_DOUBLE_EQ(back.I4_01, 1.01);
   EXPECT_EQ(back.I7_V1, "Caprinos" + std::string(14, ' '));  // as stored: the field's width
-  EXPECT_EQ(back.OPTA, "S");                                  // trimmed
+  EXPECT_EQ(back.OPTA, "S");                                 // trimmed
   EXPECT_TRUE(back.SO_TOTAL);
   EXPECT_EQ(back.herd.I7_1A, 120);
 }
@@ -124,13 +121,13 @@ TEST_F(BindingTest, AValueThatDoesNotFitIsRefusedAndNothingIsWritten) {
     const char* field;
     std::function<void(Declaration&)> spoil;
   } cases[] = {
-      {"I7_V1", [](Declaration& d) { d.I7_V1 = std::string(23, 'x'); }},            // C 22
-      {"I7_1A", [](Declaration& d) { d.herd.I7_1A = 1234567; }},                    // N 6
-      {"I4_01", [](Declaration& d) { d.I4_01 = 1e10; }},                            // N 12,2
-      {"I4_01", [](Declaration& d) { d.I4_01 = -1e9; }},                            // the sign too
-      {"I3_02OR", [](Declaration& d) { d.REND_RURAL[1][0] = "12a,00"; }},           // not an amount
+      {"I7_V1", [](Declaration& d) { d.I7_V1 = std::string(23, 'x'); }},              // C 22
+      {"I7_1A", [](Declaration& d) { d.herd.I7_1A = 1234567; }},                      // N 6
+      {"I4_01", [](Declaration& d) { d.I4_01 = 1e10; }},                              // N 12,2
+      {"I4_01", [](Declaration& d) { d.I4_01 = -1e9; }},                              // the sign too
+      {"I3_02OR", [](Declaration& d) { d.REND_RURAL[1][0] = "12a,00"; }},             // not an amount
       {"I3_12OD", [](Declaration& d) { d.REND_RURAL[11][1] = "1.000.000.000,00"; }},  // N 12,2
-      {"CPF", [](Declaration& d) { d.CPF = "111444777350"; }},                      // C 11
+      {"CPF", [](Declaration& d) { d.CPF = "111444777350"; }},                        // C 11
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
@@ -189,39 +186,45 @@ TEST(MonthlyAmounts, NameTheTwentyFourFieldsMonthByMonth) {
   EXPECT_EQ(fields[23].field(), "I3_12OD");
 }
 
+template <class S>
+void expect_sound(const RowBinding<S>& b) {
+  SCOPED_TRACE(b.layout().base);
+  EXPECT_TRUE(b.check().is_ok()) << b.check().message();
+}
+
 TEST(Bindings, EveryFieldBoundIsInItsLayoutOnce) {
-  EXPECT_TRUE(declaration_binding().check().is_ok());
-  for (const auto* b : {&config_binding(), &config_exit_binding(), &working_folder_binding(), &colours_binding(),
-                        &printer_binding(), &default_printer_binding(), &define_binding(), &dollar_binding()}) {
-    SCOPED_TRACE(b->layout().base);
-    EXPECT_TRUE(b->check().is_ok()) << b->check().message();
-  }
+  expect_sound(declaration_binding());
+  expect_sound(config_binding());
+  expect_sound(config_exit_binding());
+  expect_sound(working_folder_binding());
+  expect_sound(colours_binding());
+  expect_sound(printer_binding());
+  expect_sound(default_printer_binding());
+  expect_sound(define_binding());
+  expect_sound(dollar_binding());
   const RowBinding<Declaration> wrong(Table::kZep109, {{"I4_01", &Declaration::I4_01}, {"I9_99", &Declaration::I4_01}});
   EXPECT_FALSE(wrong.check().is_ok());
   const RowBinding<Declaration> twice(Table::kZep109, {{"OPTA", &Declaration::OPTA}, {"opta", &Declaration::OPTA}});
   EXPECT_FALSE(twice.check().is_ok());
 }
 
-// The start values of the settings members are those a new row is given,
-// so a terminal without its rows works as one that has just been given them.
-TEST(Bindings, TheContextStartsWithTheValuesOfANewSettingsRow) {
+// Every default-row field that takes a start value has a member bound to
+// it, and a row written for a new terminal holds the groups' start values.
+TEST(Bindings, NewSettingsRowsTakeTheGroupsStartValues) {
   test_support::TestContext t;
-  for (const auto* b : {&config_binding(), &colours_binding(), &printer_binding(), &define_binding()}) {
-    SCOPED_TRACE(b->layout().base);
-    for (const DefaultValue& v : b->layout().default_row.values) {
-      if (v.source != DefaultSource::kText) continue;
-      for (const auto& f : b->fields()) {
-        if (f.field() != v.field) continue;
-        SCOPED_TRACE(v.field);
-        const Value member = f.get(t.ctx);
-        if (const auto* d = std::get_if<double>(&member)) {
-          EXPECT_DOUBLE_EQ(*d, std::stod(v.text));
-        } else {
-          EXPECT_EQ(trim(std::get<std::string>(member)), v.text);
-        }
+  const RowContext values = row_context(t.ctx);
+  for (const TableLayout& layout : all_table_layouts()) {
+    for (const DefaultValue& v : layout.default_row.values) {
+      if (v.source == DefaultSource::kStartValue) {
+        EXPECT_TRUE(values.start_values.contains(v.field)) << layout.base << "." << v.field;
       }
     }
+    EXPECT_TRUE(resolve_default_row(layout, values).is_ok()) << layout.base;
   }
+  EXPECT_EQ(values.start_values.at("COR_MENS"), std::to_string(Colours{}.COR_MENS));
+  EXPECT_EQ(values.start_values.at("VAL_DOLAR"), Installation{}.CVALDOLAR);
+  EXPECT_EQ(values.start_values.at("ULT_CPF"), "");  // blanks: a blank field
+  EXPECT_EQ(values.start_values.at("NOMEIMP"), "Impressora padr");
 }
 
 // A settings row that cannot take a value is not written at all, and the
@@ -238,7 +241,7 @@ TEST(SettingsRows, AValueThatDoesNotFitIsToldAndNothingOfTheRowIsWritten) {
   ctx.printing.AQUEMOD = 12;  // N 1
   std::string dialog;
   t.then([&] { dialog = t.screen().snapshot(); }).then(test_support::Key::plain(test_support::KeyCode::kEnter));
-  EXPECT_FALSE(store_row(ctx, config_exit_binding(), test_support::cp("A configuração do terminal não foi gravada.")));
+  EXPECT_FALSE(store_row(ctx, config_exit_binding(), ctx, test_support::cp("A configuração do terminal não foi gravada.")));
   EXPECT_NE(dialog.find("A configuração do terminal não foi gravada."), std::string::npos) << dialog;
   EXPECT_NE(dialog.find("O valor de AQUEMOD não cabe em CONFIG (N 1)."), std::string::npos) << dialog;
   EXPECT_EQ(dialog.find("does not fit"), std::string::npos) << dialog;
@@ -247,7 +250,7 @@ TEST(SettingsRows, AValueThatDoesNotFitIsToldAndNothingOfTheRowIsWritten) {
   EXPECT_EQ(std::get<double>(*t.engine.current().get("AQUEIMP")), 0);  // not written either
 
   ctx.printing.AQUEMOD = 2;
-  EXPECT_TRUE(store_row(ctx, config_exit_binding(), "x"));
+  EXPECT_TRUE(store_row(ctx, config_exit_binding(), ctx, "x"));
   EXPECT_EQ(std::get<double>(*t.engine.current().get("AQUEIMP")), 3);
 }
 

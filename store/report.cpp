@@ -1,5 +1,7 @@
 #include "store/report.h"
 
+#include <cctype>
+
 #include "common/diagnostics.h"
 #include "common/dialogs.h"
 #include "common/messages.h"

@@ -2,6 +2,7 @@
 
 #include "common/utilities.h"
 #include "runtime/table/net.h"
+#include "store/settings.h"
 #include "store/wait_ui.h"
 
 namespace zep {
@@ -61,7 +62,9 @@ std::string definitions_folder_text(const Context& ctx) {
 }
 
 RowContext row_context(const Context& ctx) {
-  return RowContext{ctx.folders.NUSU, definitions_folder_text(ctx), ctx.folders.DIRDEF, ctx.clock.today().dtos(), ""};
+  RowContext values{ctx.folders.NUSU, definitions_folder_text(ctx), ctx.folders.DIRDEF, ctx.clock.today().dtos(), ""};
+  add_start_values(ctx, values);
+  return values;
 }
 
 Status append_default_row(Context& ctx, const TableLayout& layout, const RowContext& values, bool keep_locked) {

@@ -24,8 +24,9 @@ std::vector<runtime::table::FieldDesc> field_list(const TableLayout& layout);
 
 // The definitions folder as the rows store it: no trailing "/" ("/" stays).
 std::string definitions_folder_text(const Context& ctx);
-// The running program's values for a default row; the default printer is
-// left blank for the caller to fill in.
+// The running program's values for a default row, the settings' start
+// values among them; the default printer is left blank for the caller to
+// fill in.
 RowContext row_context(const Context& ctx);
 
 // Appends the layout's default row to the current area (appended and locked

@@ -1,16 +1,24 @@
 #pragma once
-// The settings rows as bindings to the context: this terminal's CONFIG,
-// CORES and CONFIMP rows (found by NRO_TERM) and the installation's single
-// DEFINE row. Start-up loads them; the exit, the change of working folder
-// and the dollar rate store parts of them back.
+// The settings rows as bindings: this terminal's CONFIG, CORES and CONFIMP
+// rows (found by NRO_TERM) and the installation's single DEFINE row, tied to
+// the context's groups. Start-up loads them; the exit, the change of working
+// folder, the default printer and the dollar rate store parts of them back.
 //
 // Each binding is the one list of which fields a row gives and takes; a
-// member added to the context that lives in a settings row is added here.
+// member added to a group that lives in a settings row is added here. A row
+// that belongs to one group binds that group's struct (CORES: Colours);
+// CONFIG, which feeds several groups, binds the Context.
+//
+//   load_row(ctx, colours_binding(), ctx.colours, cp860("As cores ... não puderam ser lidas."));
+//   store_row(ctx, dollar_binding(), ctx.installation, cp860("O valor do dólar não foi gravado."));
 
+#include <string>
 #include <string_view>
 
 #include "common/context.h"
+#include "runtime/table/table.h"
 #include "store/binding.h"
+#include "store/report.h"
 
 namespace zep {
 
@@ -19,30 +27,61 @@ const RowBinding<Context>& config_binding();
 // CONFIG as the exit writes it back: folders, print choices, last CPF.
 const RowBinding<Context>& config_exit_binding();
 // CONFIG's working folder alone (ROTATIVID), written when it changes.
-const RowBinding<Context>& working_folder_binding();
+const RowBinding<Folders>& working_folder_binding();
 // CORES: the seventeen colour settings.
-const RowBinding<Context>& colours_binding();
+const RowBinding<Colours>& colours_binding();
 // CONFIMP as the workstation values take it (the control sequences are
 // decoded apart, by CRIA_SEQ).
-const RowBinding<Context>& printer_binding();
+const RowBinding<Printing>& printer_binding();
 // CONFIMP's default printer alone (NOMEREDE), refreshed at start-up.
-const RowBinding<Context>& default_printer_binding();
+const RowBinding<Printing>& default_printer_binding();
 // DEFINE: the save mode and the dollar rate.
-const RowBinding<Context>& define_binding();
+const RowBinding<Installation>& define_binding();
 // DEFINE's dollar rate alone (VAL_DOLAR).
-const RowBinding<Context>& dollar_binding();
+const RowBinding<Installation>& dollar_binding();
 
-// Stores the bound members into the current record of the binding's table
-// (its work area is selected) under the record lock of the usual wait (5
-// seconds unless told otherwise), then releases the lock. On any failure the user is told, in
-// Portuguese, that `what` (code page 860: "A configuração do terminal") was
-// not saved and why, the engine's detail goes to the diagnostics list, and
-// the answer is false. A lock not obtained leaves REC_LOCK's own message.
-bool store_row(Context& ctx, const RowBinding<Context>& binding, std::string_view what, double seconds = 5);
+// Puts into `values` the start value of every member the settings rows
+// bind, as the value text of its field: what a new CONFIG, CORES, CONFIMP or
+// DEFINE row is written with (DefaultSource::kStartValue), so that each
+// default is written once, in its group's header.
+void add_start_values(const Context& ctx, RowContext& values);
 
-// Loads the bound fields of the current record; on failure the members keep
-// their values, the user is told that `what` could not be read, and the
-// answer is false.
-bool load_row(Context& ctx, const RowBinding<Context>& binding, std::string_view what);
+// The REC_LOCK of the Part 2.4 routines (store/ROTIRUR.h).
+bool settings_lock(Context& ctx, double seconds);
+
+// Loads the bound fields of the current record of the binding's table into
+// `into`; on failure the members keep their values, the user is told that
+// `what` (code page 860, a whole sentence: "As cores do terminal não
+// puderam ser lidas.") and why, and the answer is false.
+template <class S>
+bool load_row(Context& ctx, const RowBinding<S>& binding, S& into, std::string_view what) {
+  const runtime::Status s = binding.load(ctx.engine.area(number(binding.table())), into);
+  if (!s) tell_not_read(ctx, s, what);
+  return s.is_ok();
+}
+
+// Stores `from` into the current record of the binding's table (its work
+// area is selected) under the record lock of the usual wait (5 seconds
+// unless told otherwise), then releases the lock. A value that does not fit
+// is refused before anything is locked or written. On any failure the user
+// is told that `what` ("A configuração do terminal não foi gravada.") and
+// why, the engine's detail goes to the diagnostics list, and the answer is
+// false; a lock not obtained leaves REC_LOCK's own message.
+template <class S>
+bool store_row(Context& ctx, const RowBinding<S>& binding, const S& from, std::string_view what,
+               double seconds = 5) {
+  ctx.engine.select(number(binding.table()));
+  if (const std::string field = binding.misfit(from); !field.empty()) {
+    tell_not_saved(ctx, binding.fits(from), what, misfit_text(binding.layout(), field));
+    return false;
+  }
+  if (!settings_lock(ctx, seconds)) return false;
+  runtime::table::WorkArea& area = ctx.engine.current();
+  runtime::Status s = binding.store(from, area);
+  const runtime::Status released = area.unlock();
+  if (s) s = released;
+  if (!s) tell_not_saved(ctx, s, what, {});
+  return s.is_ok();
+}
 
 }  // namespace zep

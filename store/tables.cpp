@@ -193,6 +193,7 @@ constexpr IndexSpec kTabpaisIndex[] = {{"TABPAIS", "CODPAIS"}};
 // --- Default rows.
 
 constexpr DefaultSource kText = DefaultSource::kText;
+constexpr DefaultSource kStart = DefaultSource::kStartValue;
 
 constexpr DefaultValue kDirarRow[] = {
     {"SELEC", kText, "S"},
@@ -218,19 +219,19 @@ constexpr DefaultValue kConfigRow[] = {
     {"QUEMOD", kText, "1"},
     {"QUEPAG", kText, "1"},
     {"QUECON", kText, "1"},
-    {"AQUEIMP", kText, "1"},
-    {"AQUEMOD", kText, "1"},
-    {"AQUEPAG", kText, "1"},
-    {"AQUECON", kText, "1"},
-    {"ATVQUAL", kText, "1"},
+    {"AQUEIMP", kStart, ""},
+    {"AQUEMOD", kStart, ""},
+    {"AQUEPAG", kStart, ""},
+    {"AQUECON", kStart, ""},
+    {"ATVQUAL", kStart, ""},
     {"IMPBEM", kText, "1"},
     {"IMPBAL", kText, "1"},
-    {"MOSIMP", kText, "S"},
-    {"MOSTEL", kText, "S"},
+    {"MOSIMP", kStart, ""},
+    {"MOSTEL", kStart, ""},
     {"ULT_TER", kText, "0"},
     {"ULT_MOD", kText, "1"},
-    {"ULT_CPF", kText, ""},
-    {"XDRIVE", kText, "A"},
+    {"ULT_CPF", kStart, ""},
+    {"XDRIVE", kStart, ""},
     {"SOESTE", kText, "9"},
     {"OPTTRAN", kText, "3"},
     // NOVOIT is not written.
@@ -239,42 +240,40 @@ constexpr DefaultValue kConfigRow[] = {
     {"OPCIRPF", kText, "J"},
 };
 
-// The dollar rate and the save every 15 minutes of a fresh installation.
+// The due dates and costs of a fresh installation; its save mode and dollar
+// rate are Installation's start values (common/context/installation.h).
 constexpr DefaultValue kDefineRow[] = {
     {"VCTO1", kText, "20090430"},  {"VCTO2", kText, "20090529"},
     {"VCTO3", kText, "20090630"},  {"VCTO4", kText, "20090731"},
     {"VCTO5", kText, "20090831"},  {"VCTO6", kText, "20090930"},
     {"VCTO7", kText, "20091030"},  {"VCTO8", kText, "20091130"},
     {"VAL_SEG", kText, "1.00"},    {"VAL_BYTE", kText, "2.00"},
-    {"VAL_MIN", kText, "30"},      {"COMO_SAL", kText, "2"},
-    {"TEMP_SAL", kText, "15"},     {"TEMP_DES", kText, "2"},
-    {"VAL_CPMF", kText, "0.0038"}, {"VAL_DOLAR", kText, "2.3362"},
+    {"VAL_MIN", kText, "30"},      {"COMO_SAL", kStart, ""},
+    {"TEMP_SAL", kStart, ""},      {"TEMP_DES", kStart, ""},
+    {"VAL_CPMF", kText, "0.0038"}, {"VAL_DOLAR", kStart, ""},
 };
 
-// The colours a new terminal starts with.
+// The colours a new terminal starts with: Colours' start values
+// (common/context/colours.h).
 constexpr DefaultValue kCoresRow[] = {
     {"NRO_TERM", DefaultSource::kTerminal, ""},
-    {"COR_TEL1", kText, "30"},       {"COR_TEL2", kText, "31"},
-    {"COR_TEL3", kText, "63"},       {"COR_MENS", kText, "112"},
-    {"COR_PEGA", kText, "15"},       {"COR_HELP", kText, "78"},
-    {"COR_FERID", kText, "28"},      {"COR_ESCOL", kText, "79"},
-    {"COR_ENCHE", kText, "31"},      {"COR_1_CLI", kText, "GR+/B"},
-    {"COR_2_CLI", kText, "W+/B"},    {"COR_INI", kText, "W+/B"},
-    {"COR_SAY", kText, "N/W+"},      {"COR_GET", kText, "W/N"},
-    {"COR_CLI_HE", kText, "GR+/R"},  {"COR_ESC_CL", kText, "W/R+"},
-    {"COR_ENCH_C", kText, "W+/B"},
+    {"COR_TEL1", kStart, ""},   {"COR_TEL2", kStart, ""},   {"COR_TEL3", kStart, ""},
+    {"COR_MENS", kStart, ""},   {"COR_PEGA", kStart, ""},   {"COR_HELP", kStart, ""},
+    {"COR_FERID", kStart, ""},  {"COR_ESCOL", kStart, ""},  {"COR_ENCHE", kStart, ""},
+    {"COR_1_CLI", kStart, ""},  {"COR_2_CLI", kStart, ""},  {"COR_INI", kStart, ""},
+    {"COR_SAY", kStart, ""},    {"COR_GET", kStart, ""},    {"COR_CLI_HE", kStart, ""},
+    {"COR_ESC_CL", kStart, ""}, {"COR_ENCH_C", kStart, ""},
 };
 
 constexpr DefaultValue kConfimpRow[] = {
     {"NRO_TERM", DefaultSource::kTerminal, ""},
-    {"NROIMPR", kText, "1"},
-    {"NROLPT", kText, "1"},
-    {"NROCOM", kText, "0"},
-    {"LOCIMPR", kText, "L"},
+    {"NROIMPR", kStart, ""},
+    {"NROLPT", kStart, ""},
+    {"NROCOM", kStart, ""},
+    {"LOCIMPR", kStart, ""},
     {"VERMELHO", kText, "N"},
-    {"SAIDAPR", kText, ""},
-    // "Impressora padrao" cut to the field's 15 characters.
-    {"NOMEIMP", kText, "Impressora padr"},
+    {"SAIDAPR", kStart, ""},
+    {"NOMEIMP", kStart, ""},  // "Impressora padrao" cut to the field's 15 characters
     {"NOMEREDE", DefaultSource::kDefaultPrinter, ""},
     {"SEQ0", kText, "<018>"},
     {"SEQ1", kText, "<015>"},
@@ -500,8 +499,16 @@ std::string default_text(const DefaultValue& v, const RowContext& context) {
     case DefaultSource::kDir2009: return context.dir2009;
     case DefaultSource::kToday: return context.today;
     case DefaultSource::kDefaultPrinter: return context.default_printer;
+    case DefaultSource::kStartValue: {
+      const auto it = context.start_values.find(v.field);
+      return it == context.start_values.end() ? std::string() : it->second;
+    }
   }
   return {};
+}
+
+bool supplied(const DefaultValue& v, const RowContext& context) {
+  return v.source != DefaultSource::kStartValue || context.start_values.contains(v.field);
 }
 
 }  // namespace
@@ -509,7 +516,7 @@ std::string default_text(const DefaultValue& v, const RowContext& context) {
 std::string default_row_misfit(const TableLayout& layout, const RowContext& context) {
   for (const DefaultValue& v : layout.default_row.values) {
     const FieldSpec* field = find_field(layout, v.field);
-    if (field == nullptr || !value_fits(*field, default_text(v, context))) return v.field;
+    if (field == nullptr || !supplied(v, context) || !value_fits(*field, default_text(v, context))) return v.field;
   }
   return {};
 }
@@ -518,6 +525,8 @@ Result<std::vector<std::pair<std::string, std::string>>> resolve_default_row(
     const TableLayout& layout, const RowContext& context) {
   std::vector<std::pair<std::string, std::string>> row;
   for (const DefaultValue& v : layout.default_row.values) {
+    if (!supplied(v, context))
+      return Status::invalid(std::string(layout.base) + ": no start value for " + v.field);
     std::string text = default_text(v, context);
     const FieldSpec* field = find_field(layout, v.field);
     if (field == nullptr) {

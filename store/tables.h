@@ -30,6 +30,10 @@
 //   L  "T" or "F"
 // A value can also come from the running program (DefaultSource); the
 // caller supplies those in a RowContext and resolve_default_row joins both.
+// The settings a new terminal or installation starts with are the start
+// values of the context's members bound to those fields
+// (DefaultSource::kStartValue; common/context/*.h hold them, store/settings.h
+// binds them): one place for each default, in memory and on file.
 //
 // Field widths fixed by files other programs share. Two default texts are
 // longer than their fields and are stored cut, as every earlier workstation
@@ -41,6 +45,7 @@
 // path names another folder.
 
 #include <cstddef>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -115,6 +120,7 @@ enum class DefaultSource {
   kDir2009,            // the value of the environment variable DIR2009, "" when unset
   kToday,              // today's date
   kDefaultPrinter,     // the system's default printer name, "" when there is none
+  kStartValue,         // the start value of the program's member bound to the field
 };
 
 struct DefaultValue {
@@ -208,6 +214,9 @@ struct RowContext {
   std::string dir2009;             // "" when unset
   std::string today;               // yyyymmdd
   std::string default_printer;     // "" when there is none
+  // Field name -> the start value of the member bound to it, as a value
+  // text (store/settings.h: add_start_values).
+  std::map<std::string, std::string> start_values{};
 };
 
 // (field, value text) pairs of the layout's default row, in the row's

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+
+#include "common/test_context.h"
+#include "store/settings.h"
 #include <regex>
 #include <sstream>
 #include <set>
@@ -440,6 +443,9 @@ TEST(DefaultRows, NameExistingFieldsAndFitThem) {
 
 class ResolvedRow : public ::testing::Test {
  protected:
+  // The settings' start values come from the context's groups.
+  ResolvedRow() { add_start_values(test_support::TestContext().ctx, context); }
+
   RowContext context{"07", "/srv/zep/defs", "/srv/zep/defs", "20090315", "LaserJet"};
 
   std::map<std::string, std::string> resolve(int number) {

@@ -1,8 +1,8 @@
 #pragma once
 // Context group: this terminal's colours. Written by start-up from the
 // terminal's CORES row (CRIACOR, through store/settings.h) and by the colour
-// customisation; read by every screen. The start values are those of a new
-// terminal's CORES row (a test compares them with the layout).
+// customisation; read by every screen. A new terminal's CORES row is
+// written with these start values (store/settings.h: add_start_values).
 
 #include <string>
 

@@ -3,6 +3,8 @@
 // at exit), the terminal's printer row (CONFIMP) with the control strings
 // built from it, and the option lists of the "&Selecao" menu. Written by
 // start-up and the print choices; read by the menu's captions and printing.
+// A new terminal's CONFIG and CONFIMP rows are written with the start values
+// of the members bound to them (store/settings.h).
 
 #include <string>
 #include <vector>
@@ -10,30 +12,30 @@
 namespace zep {
 
 struct Printing {
-  int AQUEIMP = 1;                // what to print (ALISTIMP)
-  int AQUEMOD = 1;                // paper (NOMEMOD / NOMECONT)
-  int AQUEPAG = 1;                // pages (NOMEPAGR / NOMEUNI)
-  int AQUECON = 1;                // which taxpayers (NOMECON)
-  int ATVQUAL = 1;                // activity location to print: 1 Brazil, 2 abroad
-  std::string MOSIMP = "S";       // list the printers before printing
-  std::string MOSTEL = "S";       // show the text on screen before printing
-  std::string ARQ_IMP = " ";      // output target; " " until a print run opens it
-  int NRO_VIAS = 1;               // copies
-  std::string CVIAS = "1";        // copies as the menu shows them
+  int AQUEIMP = 1;            // what to print (ALISTIMP)
+  int AQUEMOD = 1;            // paper (NOMEMOD / NOMECONT)
+  int AQUEPAG = 1;            // pages (NOMEPAGR / NOMEUNI)
+  int AQUECON = 1;            // which taxpayers (NOMECON)
+  int ATVQUAL = 1;            // activity location to print: 1 Brazil, 2 abroad
+  std::string MOSIMP = "S";   // list the printers before printing
+  std::string MOSTEL = "S";   // show the text on screen before printing
+  std::string ARQ_IMP = " ";  // output target; " " until a print run opens it
+  int NRO_VIAS = 1;           // copies
+  std::string CVIAS = "1";    // copies as the menu shows them
   // The printer row and what is built from it.
-  std::string STRING0{};          // normal pitch
-  std::string STRING1{};          // condensed pitch
+  std::string STRING0{};  // normal pitch
+  std::string STRING1{};  // condensed pitch
   std::string STRING2{};
-  std::string STRING3{};          // expanded print on
-  std::string STRING4{};          // expanded print off
-  int TEM_LASER = 0;              // non-zero: the model's sequences hold "<###>"
+  std::string STRING3{};  // expanded print on
+  std::string STRING4{};  // expanded print off
+  int TEM_LASER = 0;      // non-zero: the model's sequences hold "<###>"
   int NROIMPR = 1;
-  std::string LOCIMPR = "L";      // "L" local port or file, "R" the spooler printer
+  std::string LOCIMPR = "L";  // "L" local port or file, "R" the spooler printer
   int NROLPT = 1;
   int NROCOM = 0;
   std::string SAIDAPR{};
   std::string NOMEIMP = "Impressora padr";  // a new row's, cut to its C 15
-  std::string NOMEREDE{};         // the system's default printer, trimmed
+  std::string NOMEREDE{};                   // the system's default printer, trimmed
   // Option lists of the print selection (cp860, blank-padded) and the
   // highest AQUEMOD / AQUEPAG each AQUEIMP allows.
   std::vector<std::string> ALISTIMP{};

@@ -14,8 +14,8 @@ namespace zep {
 struct Context;
 
 struct Menu {
-  int NPOSMENU = 1;   // menu-bar item current when the menu is shown (from 1)
-  int OPCAO_1 = 1;    // code of the menu command being run
+  int NPOSMENU = 1;     // menu-bar item current when the menu is shown (from 1)
+  int OPCAO_1 = 1;      // code of the menu command being run
   bool ending = false;  // set by the exit commands to end the menu loop
   int exit_code = 0;
 };

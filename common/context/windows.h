@@ -13,6 +13,10 @@ namespace zep {
 
 using runtime::terminal::Attr;
 
+// The message window every routine shows its messages in; slot 0 is the
+// status line.
+inline constexpr int kMessageSlot = 10;
+
 // How a window is drawn.
 enum class WindowKind : int {
   kPlain = 0,       // no frame

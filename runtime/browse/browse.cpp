@@ -290,6 +290,7 @@ void Browse::draw() {
 // --- the key loop ------------------------------------------------------------
 
 Key Browse::edit() {
+  if (columns_.empty()) return Key::plain(KeyCode::kEsc);  // nothing to edit: handed back at once
   terminal::Screen& screen = console_.screen();
   const bool cursor_was_visible = screen.cursor_visible();
   exit_key_.reset();

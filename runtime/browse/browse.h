@@ -107,6 +107,7 @@ struct Options {
   terminal::Attr cursor_colour = 0x1F;             // the cell under the cursor, the append row
   terminal::Attr edit_colour = 0x07;               // the cell being edited
   int enter_last = 0;  // last column (0-based) Enter advances through; -1: Enter stays
+  bool enter_wraps = true;  // from enter_last Enter goes to the next row; false: it stays
   bool append_row = false;
   bool deletable = true;
   // Keys that end edit() at once, also from inside a cell entry.
@@ -156,8 +157,10 @@ class Browse {
   // and without reading a key.
   void draw();
   // Takes the keyboard until an exit key (or a handler's kExit) and answers
-  // that key. The cursor starts on the area's current record (the first
-  // when it is at its end); the area is left on the cursor's record.
+  // that key; a browse without columns answers Esc at once. The cursor
+  // starts on the area's current record (the first when it is at its end,
+  // the one before when the list does not show it); the area is left on
+  // the cursor's record. Shows the footer (Options::footer) first.
   keys::Key edit();
 
   // --- where the cursor is (for handlers) ----------------------------------

@@ -176,7 +176,7 @@ void Browse::next_cell() {
       return;
     }
   }
-  if (appending_) return;  // nothing was typed on the append row
+  if (appending_ || !options_.enter_wraps) return;  // nothing was typed on the append row
   move_down();
   col_ = std::max(0, next_enterable(0, +1));
   keep_column_visible();

@@ -232,6 +232,18 @@ TEST_F(BrowseTest, EnterFromTheLastEnterColumnGoesToTheNextRow) {
   EXPECT_EQ(list.column(), 0);
 }
 
+TEST_F(BrowseTest, WithoutWrappingEnterStaysInTheLastEnterColumn) {
+  fill(2);
+  Options o = options();
+  o.enter_last = 1;
+  o.enter_wraps = false;
+  Browse list(console, area(), columns(), o);
+  keys({kEnter, kEnter, kEnter, kEnter, kEsc});  // two cells entered and left
+  list.edit();
+  EXPECT_EQ(name_of(list.record()), "R1");
+  EXPECT_EQ(list.column(), 1);
+}
+
 TEST_F(BrowseTest, TypingIntoTheAppendRowCreatesTheRecordThroughTheHook) {
   fill(1);
   Options o = options();
@@ -550,6 +562,14 @@ TEST_F(BrowseTest, StartingOnARecordTheListDoesNotShowTakesTheOneBefore) {
   EXPECT_EQ(name_of(list.record()), "R2");
   EXPECT_EQ(text(5, 1, 2), "R1");
   EXPECT_EQ(text(7, 1, 2), "R4");
+}
+
+TEST_F(BrowseTest, WithoutColumnsTheListHandsBackAtOnce) {
+  fill(2);
+  Browse list(console, area(), {}, options());
+  list.draw();
+  EXPECT_EQ(list.edit(), kEsc);
+  EXPECT_EQ(backend.pending(), 0u);
 }
 
 TEST(FitsField, NumbersAgainstTheFieldWidth) {

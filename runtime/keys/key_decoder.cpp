@@ -92,7 +92,8 @@ Key modified(KeyCode base, Mods m) {
     if (m.shift) return Key::shift_function(n);
     return Key::function(n);
   }
-  if (m.ctrl)
+  // Alt stands for Ctrl on the keys the Linux console sends no Ctrl form of.
+  if (m.ctrl || m.alt)
     if (auto c = ctrl_variant(base)) return Key::plain(*c);
   return Key::plain(base);
 }
@@ -100,7 +101,16 @@ Key modified(KeyCode base, Mods m) {
 // The key "ESC ESC <sequence>" stands for: the sequence's key with Alt.
 Key with_alt(const Key& k) {
   if (int n = k.function_number()) return Key::alt_function(n);
+  if (auto c = ctrl_variant(k.code)) return Key::plain(*c);  // Esc, then an arrow: Ctrl+arrow
   if (k.is_char() && has_alt_form(k.ch)) return Key::alt(static_cast<char>(k.ch));
+  return k;
+}
+
+// The keys read as others because terminals keep the others for themselves:
+// Shift+F1 is F1 (desktop terminals open their help on F1), Shift+F11 is F11
+// (they switch to full screen on F11).
+Key alternative(const Key& k) {
+  if (k.code == KeyCode::kShiftF && (k.ch == 1 || k.ch == 11)) return Key::function(k.ch);
   return k;
 }
 
@@ -426,7 +436,7 @@ void KeyDecoder::decode(bool timed_out, std::vector<Key>& out) {
     Unit u = parse_unit(s.substr(pos), timed_out);
     if (u.used == 0) break;
     pos += u.used;
-    if (u.key) out.push_back(*u.key);
+    if (u.key) out.push_back(alternative(*u.key));
     if (u.too_long) skipping_ = true;
   }
   pending_.erase(0, pos);

@@ -22,6 +22,10 @@
 //                            kitty): Ctrl+Enter, Alt+letter, Ctrl+letter
 //   ESC ESC [ ..., ESC ESC O ...   the key with Alt (rxvt): Alt+F2, Alt+keypad "+";
 //                            keys that have no Alt form arrive plain
+// Alternatives (the README's key table): Alt with an arrow, Home, End, PgUp
+// or PgDn (and Esc typed just before one) is Ctrl with that key, which the
+// Linux console cannot send; Shift+F1 is F1 and Shift+F11 is F11, which
+// desktop terminals keep for their help and full screen.
 //   CSI < b;x;y M, CSI M bxy, CSI b;x;y M   mouse (SGR, X10, urxvt): a left-button
 //                            press is Key::mouse(y-1, x-1); everything else is dropped
 //   UTF-8 text               characters, as code-page-860 bytes; characters the

@@ -75,7 +75,9 @@ const std::vector<Case>& cases() {
       {"Ctrl+Left, rxvt", "\x1bOd", {P(KeyCode::kCtrlLeft)}},
       {"Shift+Up, rxvt, is Up", "\x1b[a", {P(KeyCode::kUp)}},
       {"Shift+Up is Up", "\x1b[1;2A", {P(KeyCode::kUp)}},
-      {"Alt+Up is Up", "\x1b[1;3A", {P(KeyCode::kUp)}},
+      {"Alt+Up is Ctrl+Up", "\x1b[1;3A", {P(KeyCode::kCtrlUp)}},
+      {"Alt+PgDn is Ctrl+PgDn", "\x1b[6;3~", {P(KeyCode::kCtrlPgDn)}},
+      {"Alt+Home is Ctrl+Home", "\x1b[1;3H", {P(KeyCode::kCtrlHome)}},
       {"Ctrl+Shift+Up is Ctrl+Up", "\x1b[1;6A", {P(KeyCode::kCtrlUp)}},
 
       // Home, End, PgUp, PgDn, Ins, Del.
@@ -124,6 +126,9 @@ const std::vector<Case>& cases() {
       {"Alt+F2 rxvt", "\x1b\x1b[12~", {Key::alt_function(2)}},
       {"Alt+F2 ESC-prefixed SS3", "\x1b\x1bOQ", {Key::alt_function(2)}},
       {"Shift+F3", "\x1b[1;2R", {Key::shift_function(3)}},
+      {"Shift+F1 is F1", "\x1b[1;2P", {Key::function(1)}},
+      {"Shift+F11 is F11", "\x1b[23;2~", {Key::function(11)}},
+      {"Shift+F12 stays", "\x1b[24;2~", {Key::shift_function(12)}},
       {"Ctrl+F1", "\x1b[1;5P", {Key::ctrl_function(1)}},
       {"Ctrl+F1 old xterm", "\x1bO5P", {Key::ctrl_function(1)}},
       {"Shift+F1 by number is ambiguous", "\x1b[25~", {}},
@@ -158,7 +163,9 @@ const std::vector<Case>& cases() {
       {"Esc Esc", "\x1b\x1b", {P(KeyCode::kEsc), P(KeyCode::kEsc)}, true},
       {"Esc then Alt+r", "\x1b\x1br", {P(KeyCode::kEsc), Key::alt('R')}},
       {"Esc Esc Enter", "\x1b\x1b\r", {P(KeyCode::kEsc), P(KeyCode::kEsc), P(KeyCode::kEnter)}},
-      {"Alt+Up rxvt is Up", "\x1b\x1b[A", {P(KeyCode::kUp)}},
+      {"Alt+Up rxvt, or Esc then Up, is Ctrl+Up", "\x1b\x1b[A", {P(KeyCode::kCtrlUp)}},
+      {"Esc then Left on the Linux console is Ctrl+Left", "\x1b\x1b[D", {P(KeyCode::kCtrlLeft)}},
+      {"Esc then PgUp is Ctrl+PgUp", "\x1b\x1b[5~", {P(KeyCode::kCtrlPgUp)}},
       {"Esc then a lone ESC O", "\x1b\x1bO", {P(KeyCode::kEsc), Key::alt('O')}, true},
 
       // Characters with modifiers (xterm modifyOtherKeys, kitty).
@@ -468,6 +475,10 @@ TEST_F(KeyDecoderTmux, SendKeysArriveAsTheRightKeys) {
       {"C-End", Key::plain(KeyCode::kCtrlEnd)},
       {"C-PPage", Key::plain(KeyCode::kCtrlPgUp)},
       {"C-NPage", Key::plain(KeyCode::kCtrlPgDn)},
+      {"S-F1", Key::function(1)},
+      {"S-F11", Key::function(11)},
+      {"M-Left", Key::plain(KeyCode::kCtrlLeft)},
+      {"M-NPage", Key::plain(KeyCode::kCtrlPgDn)},
       {"Escape", Key::plain(KeyCode::kEsc)},
       {"Enter", Key::plain(KeyCode::kEnter)},
       {"C-j", Key::plain(KeyCode::kCtrlEnter)},

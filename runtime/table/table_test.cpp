@@ -496,22 +496,24 @@ TEST_F(TableTest, AnExclusiveOpenMendsWhatADeadWriterLeft) {
 // index never keeps a key the record no longer has (the next change would
 // keep it beside the new one), and holds every other record's key.
 TEST(TableCrash, AKilledKeyChangeLeavesNoKeyItsRecordLacks) {
+  FixedClock clock(Date::from_ymd(2009, 3, 2), 0);
+  MemFiles start;
+  {
+    Engine engine(start, clock);
+    ASSERT_TRUE(engine.create_table("T.dbf", {field("NOME", FieldType::kChar, 10)}));
+    WorkArea& a = engine.area(1);
+    ASSERT_TRUE(a.use("T.dbf", OpenOptions{true, false, ""}));
+    for (int i = 1; i <= 200; ++i) {
+      ASSERT_TRUE(a.append_blank());
+      ASSERT_TRUE(a.put("NOME", Value("R" + std::to_string(1000 + i))));
+    }
+    ASSERT_TRUE(a.index_on("NOME", "T.cdx"));
+    ASSERT_TRUE(a.close());
+  }
   for (long budget = 0;; budget += 4) {
     SCOPED_TRACE("killed after " + std::to_string(budget) + " bytes");
     MemFiles files;
-    FixedClock clock(Date::from_ymd(2009, 3, 2), 0);
-    {
-      Engine engine(files, clock);
-      ASSERT_TRUE(engine.create_table("T.dbf", {field("NOME", FieldType::kChar, 10)}));
-      WorkArea& a = engine.area(1);
-      ASSERT_TRUE(a.use("T.dbf", OpenOptions{true, false, ""}));
-      for (int i = 1; i <= 200; ++i) {
-        ASSERT_TRUE(a.append_blank());
-        ASSERT_TRUE(a.put("NOME", Value("R" + std::to_string(1000 + i))));
-      }
-      ASSERT_TRUE(a.index_on("NOME", "T.cdx"));
-      ASSERT_TRUE(a.close());
-    }
+    for (const char* name : {"T.dbf", "T.cdx"}) files.bytes(name) = start.bytes(name);
     bool finished = false;
     {
       Engine engine(files, clock);

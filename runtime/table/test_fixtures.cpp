@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "runtime/base/test_fixtures.h"
+
 namespace runtime::table {
 namespace {
 
@@ -15,9 +17,7 @@ class FixturesPresent final : public ::testing::Environment {
     std::error_code ec;
     const auto size = std::filesystem::file_size(dir + "ZEP509.dbf", ec);
     if (ec || size == 0) {
-      GTEST_FAIL() << "the fixtures are missing: no tables in " << dir
-                   << " (the other engine's tables, ../shared/fixtures beside the source tree; "
-                      "ZEP_FIXTURES names another folder)";
+      GTEST_FAIL() << "no tables in " << dir << ": " << test_support::kFixturesMissing;
     }
   }
 };
@@ -28,8 +28,8 @@ class FixturesPresent final : public ::testing::Environment {
 }  // namespace
 
 std::string fixture_dir() {
-  const char* dir = std::getenv("ZEP_FIXTURES");
-  return std::string(dir != nullptr && *dir != '\0' ? dir : ZEP_DEFAULT_FIXTURES) + "/dbf/";
+  const std::string dir = test_support::fixture_folder("dbf");
+  return (dir.empty() ? std::string(ZEP_DEFAULT_FIXTURES) + "/dbf" : dir) + "/";
 }
 
 }  // namespace runtime::table

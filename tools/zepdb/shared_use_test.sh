@@ -180,7 +180,7 @@ part_kills() {
   "$zepdb" dump "$t/ZEP509.dbf" >"$t/records" || fail "kills: dump failed"
   local n present
   n=$(wc -l <"$t/committed")
-  present=$(awk -F'|' 'NR == FNR { want[$1] = $2; next }
+  present=$(awk -F'|' 'FILENAME == ARGV[1] { want[$1] = $2; next }
     ($1 in want) && $2 == " " && index($3, want[$1] "-") == 1 { ok++ }
     END { print ok + 0 }' "$t/committed" "$t/records")
   [ "$present" -eq "$n" ] || fail "kills: $((n - present)) of $n committed records are not there"
@@ -224,7 +224,7 @@ part_killstats() {
     "$zepdb" check "$t/ZEP509.dbf" "$t/ZEP509.cdx" >/dev/null 2>&1 && after=$((after + 1))
     "$zepdb" dump "$t/ZEP509.dbf" >"$t/records"
     local missing
-    missing=$(awk -F'|' -v tag="V$round-" 'NR == FNR { want[$1] = 1; next }
+    missing=$(awk -F'|' -v tag="V$round-" 'FILENAME == ARGV[1] { want[$1] = 1; next }
       ($1 in want) && index($3, tag) == 1 { delete want[$1] }
       END { print length(want) }' "$t/v.out" "$t/records")
     lost=$((lost + missing))

@@ -465,6 +465,36 @@ TEST(CdxIndex, AKilledWriterLeavesAtWorstTheNewKeyMissing) {
   }
 }
 
+// The other engines keep the change counter in the file's first header, big
+// endian, and leave the tag's header alone: a change marked there alone is
+// seen, and ours are marked there.
+TEST(CdxIndex, ChangesAreMarkedAndSeenWhereTheOtherEnginesKeepThem) {
+  MemFiles disk;
+  {
+    auto f = disk.open_rw("S.cdx");
+    CdxBuilder b(KeyType::kCharacter, 5, "K");
+    for (std::uint32_t r = 1; r <= 500; ++r) b.add("K" + std::to_string(1000 + r), r);
+    ASSERT_TRUE(b.write(*f, "S").is_ok());
+  }
+  const std::string& bytes = disk.bytes("S.cdx");
+  const std::uint32_t start = cdx::get_be32(bytes.data() + 8);
+  auto reader = CdxIndex::open_raw(disk.open_rw("S.cdx"), KeyType::kCharacter);
+  auto writer = CdxIndex::open_raw(disk.open_rw("S.cdx"), KeyType::kCharacter);
+  ASSERT_TRUE(reader.is_ok() && writer.is_ok());
+  (*reader)->set_shared(true);
+  (*writer)->set_shared(true);
+  CdxCursor c;
+  ASSERT_FALSE(*(*reader)->seek(c, std::string_view("K0001"), SeekMode::kExact));  // nodes now cached
+  const std::string tag_header = bytes.substr(0x600, 12);
+  ASSERT_TRUE(*(*writer)->try_lock_for_update());
+  for (std::uint32_t r = 1; r <= 3; ++r) ASSERT_TRUE((*writer)->insert("K000" + std::to_string(r), 600 + r).is_ok());
+  ASSERT_TRUE((*writer)->unlock_after_update().is_ok());
+  EXPECT_EQ(cdx::get_be32(bytes.data() + 8), start + 3);
+  disk.bytes("S.cdx").replace(0x600, 12, tag_header);  // as the other engines leave it (root unchanged)
+  EXPECT_TRUE(*(*reader)->seek(c, std::string_view("K0001"), SeekMode::kExact));
+  EXPECT_EQ(c.recno(), 601u);
+}
+
 // --- damage ----------------------------------------------------------------
 
 Status open_and_walk(std::string bytes) {

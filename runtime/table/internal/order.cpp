@@ -1,5 +1,7 @@
 #include "runtime/table/internal/order.h"
 
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -47,8 +49,23 @@ Result<std::unique_ptr<Order>> Order::open(Files& files, const std::string& path
   auto file = files.open(path, OpenMode{true, false, false});
   if (!file) return file.status();
   if (Status s = lock_index_open(**file, shared); !s) return s;
+  // Its headers are read under the read lock too: another engine may be
+  // moving the root or building the file anew right now.
+  File& f = **file;
+  bool read_locked = false;
+  for (int i = 0; shared && i < 5000 && !read_locked; ++i) {
+    auto got = f.try_lock(kCdxUpdateLockOffset, 1, LockKind::kShared);
+    if (!got) return got.status();
+    read_locked = *got;
+    if (!read_locked) {
+      struct timespec ms = {0, 1000000};
+      ::nanosleep(&ms, nullptr);
+    }
+  }
+  if (shared && !read_locked) return Status::locked(path + ": the index stays locked by another workstation");
   auto idx = CdxIndex::open(std::move(*file), dbf.fields());
-  if (!idx) return idx.status();
+  if (!idx) return idx.status();  // the file is closed, and its lock with it
+  if (read_locked) (void)f.unlock(kCdxUpdateLockOffset, 1);
   (*idx)->set_shared(shared);
   std::unique_ptr<Order> o(new Order());
   o->rep_->index = std::move(*idx);

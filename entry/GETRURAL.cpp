@@ -1,0 +1,98 @@
+#include "entry/GETRURAL.h"
+
+#include <memory>
+
+#include "common/help.h"
+#include "entry/EDITRUR.h"
+#include "entry/compute/computation.h"
+#include "entry/page_loop.h"
+#include "entry/scratch_lists.h"
+#include "runtime/table/table.h"
+#include "store/ROTIRUR.h"
+
+namespace zep {
+namespace {
+
+using runtime::Value;
+
+// Work areas of the scratch tables while a declaration is open.
+constexpr int kPropertiesArea = 12;
+constexpr int kDebtsArea = 14;
+constexpr int kCashBookArea = 15;
+constexpr int kNotesArea = 16;
+constexpr int kStatusTable = 44;
+
+PageLoopState& loop_state(Context& ctx) {
+  if (!ctx.declaration.entry_pages) ctx.declaration.entry_pages = std::make_shared<PageLoopState>();
+  return *std::static_pointer_cast<PageLoopState>(ctx.declaration.entry_pages);
+}
+
+// The description of a status code from the status table, keeping the
+// current work area.
+std::optional<std::string> status_description(Context& ctx, int code) {
+  const int selected = ctx.engine.selected();
+  std::optional<std::string> description;
+  if (ABERTURA(ctx, kStatusTable)) {
+    runtime::table::WorkArea& area = ctx.engine.area(kStatusTable);
+    if (area.used() && area.go_top()) {
+      const int cod = area.field_index("COD"), descr = area.field_index("DESCRICAO");
+      while (!area.eof() && !description) {
+        runtime::Result<Value> c = area.get(cod);
+        if (c && runtime::is_number(*c) && static_cast<int>(std::get<double>(*c)) == code) {
+          runtime::Result<Value> d = area.get(descr);
+          if (d && runtime::is_text(*d)) description = std::get<std::string>(*d);
+        }
+        if (!area.skip()) break;
+      }
+    }
+  }
+  ctx.engine.select(selected);
+  return description;
+}
+
+}  // namespace
+
+void begin_declaration_command(Context& ctx) { ctx.declaration.entry_pages = std::make_shared<PageLoopState>(); }
+
+EndChoice GETRURAL(Context& ctx, compute::Declaration& decl, PageLoopServices& services) {
+  PageLoopState& state = loop_state(ctx);
+  runtime::table::Engine& engine = ctx.engine;
+  ScratchLists scratch(engine.area(kPropertiesArea), engine.area(kDebtsArea), engine.area(kCashBookArea));
+  compute::CachedLists cached(scratch);
+
+  PageTools tools;
+  tools.lists = &cached;
+  tools.lists_changed = [&cached] { cached.changed_all(); };
+  tools.status_description = [&ctx](int code) { return status_description(ctx, code); };
+  tools.help = [&ctx](std::string_view key) { MOS_HELP(ctx, key); };
+  PageLoop loop(ctx, decl, services, tools, state);
+
+  ListServices lists;
+  lists.clipboard = &state.CLIPTEX;
+  lists.help = [&ctx](std::string_view field) { MOS_HELP(ctx, field); };
+  lists.calculator = [&ctx, &state]() -> std::optional<double> {
+    if (!CALCULADORA(ctx, state.calculator, 9, state.calculator.row, state.calculator.col)) return std::nullopt;
+    return state.calculator.result.to_double();
+  };
+  lists.declaration_key = [&loop](const runtime::keys::Key& key) { return loop.declaration_key(key); };
+  lists.cash_book_changed = [&](const CashBookChange& change) {
+    cached.changed(compute::CachedLists::List::kCashBook);
+    (void)compute::SOMA_RUR(decl, cached, change.refill_page);
+  };
+  // The notes list; the properties, assets and debts lists need their
+  // editors' columns, which their pages lend when they exist.
+  EditaList notes(ctx, 8, kNotesArea, lists);
+  if (engine.area(kNotesArea).used()) tools.page_lists[7] = &notes;
+  tools.cash_book = [&](char type) {
+    if (!engine.area(kCashBookArea).used()) return;
+    const int selected = engine.selected();
+    engine.select(kCashBookArea);
+    EditaOptions options;
+    options.cash_type = type;
+    (void)EDITA(ctx, 5, lists, options);
+    engine.select(selected);
+  };
+  return loop.run();
+}
+
+}  // namespace zep

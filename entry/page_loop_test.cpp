@@ -1,0 +1,288 @@
+#include "entry/page_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/test_context.h"
+#include "entry/JANRUR.h"
+
+namespace zep {
+namespace {
+
+using runtime::Decimal;
+using runtime::keys::Key;
+using runtime::keys::KeyCode;
+using test_support::TestContext;
+
+Decimal amount(const char* text) { return *Decimal::parse(text); }
+Key key(KeyCode c) { return Key::plain(c); }
+Key letter(char c) { return Key::character(static_cast<std::uint8_t>(c)); }
+
+// A page list that records what the loop asked of it and leaves by a key.
+class FakeList final : public PageList {
+ public:
+  explicit FakeList(Context& ctx) : ctx_(ctx) {}
+  void draw() override { ++draws; }
+  PageExit edit() override {
+    ++edits;
+    for (;;) {
+      const Key k = ctx_.console.read_key();
+      if (std::optional<PageExit> exit = page_exit_for_key(k)) return *exit;
+    }
+  }
+  int draws = 0;
+  int edits = 0;
+
+ private:
+  Context& ctx_;
+};
+
+class PageLoopTest : public ::testing::Test {
+ protected:
+  PageLoopTest() {
+    decl.CPF = "11144477735";
+    decl.reg.NOMECONTR = test_support::cp("JOSÉ DA SILVA");
+    services.page_left = [this] { left.push_back(loop.TELANT()); };
+    services.save_now = [this] {
+      ++saves;
+      return true;
+    };
+    tools.help = [this](std::string_view k) { helps.emplace_back(k); };
+  }
+  // Types a text and ends it with Enter.
+  void enter(std::string_view text) {
+    t.type(text);
+    t.then(key(KeyCode::kEnter));
+  }
+  std::string at(int row, int col, int width) { return t.text(row, col, width); }
+
+  TestContext t;
+  compute::Declaration decl;
+  PageLoopServices services;
+  PageTools tools;
+  PageLoopState state;
+  PageLoop loop{t.ctx, decl, services, tools, state};
+  std::vector<int> left;  // the page each time a page is left
+  std::vector<std::string> helps;
+  int saves = 0;
+};
+
+TEST_F(PageLoopTest, PagesTurnInTheOrderOfTheirKeysInBrazil) {
+  FakeList notes(t.ctx);
+  tools.page_lists[7] = &notes;
+  for (int i = 0; i < 7; ++i) t.then(key(KeyCode::kTab));
+  t.then(Key::function(3)).then(key(KeyCode::kShiftTab));  // 3 goes back to 1, not 2
+  t.then(key(KeyCode::kShiftTab));                         // 1 stays on 1
+  t.then(Key::function(1));                                // the page shown: nothing
+  t.then(Key::function(7));
+  for (int i = 0; i < 5; ++i) t.then(key(KeyCode::kShiftTab));
+  t.then(key(KeyCode::kEsc)).then(letter('S'));
+  EXPECT_EQ(loop.run(), EndChoice::kSave);
+  EXPECT_EQ(left, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 1, 3, 1, 1, 7, 6, 5, 4, 3, 1}));
+  EXPECT_EQ(notes.edits, 2);
+}
+
+TEST_F(PageLoopTest, AbroadPageTwoCannotBeReached) {
+  decl.ATV_EXTER = "X";
+  t.then(Key::function(2));  // refused: the name field goes on
+  t.then(Key::alt('I')).then(letter('q'));  // "Q" in the index: nothing
+  t.then(key(KeyCode::kTab));               // 1 -> 3
+  t.then(Key::function(2)).then(key(KeyCode::kShiftTab));  // 3 -> 1
+  t.then([this] { EXPECT_EQ(at(4, 26, 36), "Atividade Rural exercida no Exterior"); });
+  t.then(key(KeyCode::kEsc)).then(letter('I'));
+  EXPECT_EQ(loop.run(), EndChoice::kIgnore);
+  EXPECT_EQ(left, (std::vector<int>{1, 3, 1}));
+}
+
+TEST_F(PageLoopTest, EndQuestionNaoReturnsToThePageShowing) {
+  t.then(Key::function(4)).then(key(KeyCode::kEsc));
+  t.then([this] { EXPECT_NE(t.find(" Termina  a  Declaração ?").first, -1); });
+  t.then(letter('N'));
+  t.then(key(KeyCode::kPgDn));  // page 4 still goes on to 5
+  t.then([this] { EXPECT_EQ(loop.TELA(), 5); });
+  t.then(key(KeyCode::kEsc)).then(letter('S'));
+  EXPECT_EQ(loop.run(), EndChoice::kSave);
+  EXPECT_EQ(left, (std::vector<int>{1, 4, 4, 5}));
+}
+
+// Page 2 in totals mode: January's receipts and expenses typed, their totals
+// shown, then page 3's lines with the option "S" and, typed, "N".
+TEST_F(PageLoopTest, MonthlyTotalsFlowIntoPageThree) {
+  t.then(key(KeyCode::kTab));
+  t.type("100000,00");  // the last decimal ends the entry
+  t.then(key(KeyCode::kRight));
+  t.type("60000,00");
+  t.then([this] {
+    EXPECT_EQ(at(6, 21, 40), "Janeiro   │    100.000,00│     60.000,00");
+    EXPECT_EQ(at(19, 22, 39), "TOTAIS   │    100.000,00│     60.000,00");
+  });
+  t.then(key(KeyCode::kTab));
+  t.then([this] {
+    const char* lines[][2] = {{"5", "    100.000,00"}, {"6", "     60.000,00"}, {"7", "     40.000,00"},
+                              {"9", "     40.000,00"}, {"10", "     20.000,00"}, {"11", "     20.000,00"},
+                              {"14", "          0,00"}, {"19", "     20.000,00"}};
+    for (const auto& [row, value] : lines) EXPECT_EQ(at(std::stoi(row), 63, 14), value) << "row " << row;
+    EXPECT_EQ(at(10, 56, 1), "S");
+    EXPECT_NE(t.row(24).find("<ESC>Fim | <TAB>Rebanho | <Alt_U>Calc. Dolar"), std::string::npos);
+  });
+  t.type("n").then(key(KeyCode::kEnter));
+  t.then([this] {
+    EXPECT_EQ(at(10, 56, 1), "N");
+    EXPECT_EQ(at(10, 63, 14), "     40.000,00");
+    EXPECT_EQ(at(11, 63, 14), "     40.000,00");
+    EXPECT_EQ(at(19, 63, 14), "          0,00");
+  });
+  t.then(key(KeyCode::kEsc)).then(letter('S'));
+  EXPECT_EQ(loop.run(), EndChoice::kSave);
+  EXPECT_EQ(decl.I4_07, amount("40000"));
+  EXPECT_EQ(decl.OPTA, "N");
+}
+
+TEST_F(PageLoopTest, LossMonthsAreMarkedAfterTheirNames) {
+  decl.REND_RURAL.set_amount(2, compute::Column::kReceipts, amount("10"));
+  decl.REND_RURAL.set_amount(2, compute::Column::kExpenses, amount("20"));
+  decl.REND_RURAL.set_amount(12, compute::Column::kExpenses, amount("1"));
+  t.then(key(KeyCode::kTab));
+  t.then([this] {
+    EXPECT_EQ(at(7, 21, 10), "Fevereiro*");
+    EXPECT_EQ(at(17, 21, 10), "Dezembro *");
+    EXPECT_EQ(at(6, 21, 10), "Janeiro   ");
+    EXPECT_EQ(at(23, 21, 34), "* indica despesa maior que receita");
+  });
+  // Typing February's receipts above its expenses takes its mark away.
+  t.then(key(KeyCode::kDown));
+  enter("30");
+  t.then([this] { EXPECT_EQ(at(7, 30, 1), " "); });
+  t.then(key(KeyCode::kEsc)).then(letter('I'));
+  EXPECT_EQ(loop.run(), EndChoice::kIgnore);
+}
+
+TEST_F(PageLoopTest, APageKeyKeepsTheTypingWithoutRecomputing) {
+  decl.OPTA_ANT = "N";
+  t.then(Key::function(3));
+  t.type("1000").then(key(KeyCode::kTab));  // into "Prejuízo de Exercício Anterior"
+  t.then(key(KeyCode::kEsc)).then(letter('S'));
+  EXPECT_EQ(loop.run(), EndChoice::kSave);
+  EXPECT_EQ(decl.I4_04, amount("1000"));
+  EXPECT_EQ(decl.I4_05, Decimal());  // recomputed the next time page 3 shows
+}
+
+TEST_F(PageLoopTest, SimplifiedLossQuestionMakesTheLossEnterable) {
+  decl.REND_RURAL.set_amount(1, compute::Column::kExpenses, amount("500"));
+  t.then(Key::function(3));
+  t.then([this] { EXPECT_NE(t.find("poderao ser compensados.").first, -1); });
+  t.then(letter('N'));
+  enter("100");  // the cursor starts in line 04 now
+  t.then(key(KeyCode::kEsc)).then(letter('S'));
+  loop.run();
+  EXPECT_EQ(decl.OPTA_ANT, "N");
+  EXPECT_EQ(decl.I4_04, amount("100"));
+  EXPECT_EQ(decl.I4_05, amount("-600"));
+  EXPECT_EQ(decl.I5_08, amount("600"));
+}
+
+TEST_F(PageLoopTest, HerdRefusesANegativeStock) {
+  t.then(Key::function(4));
+  enter("10");                                            // initial stock
+  t.then(key(KeyCode::kEnter)).then(key(KeyCode::kEnter));  // purchases, births
+  enter("11");                                            // consumption
+  t.then([this] { EXPECT_NE(t.find("Atenção !!! Estoque Final negativo").first, -1); });
+  t.then(key(KeyCode::kEnter));  // Ok: the cursor stays in the consumption
+  t.then(key(KeyCode::kHome)).then(Key::ctrl('Y'));
+  enter("4");
+  t.then([this] { EXPECT_EQ(at(10, 71, 7), "      6"); });
+  t.then(key(KeyCode::kEsc)).then(letter('S'));
+  loop.run();
+  EXPECT_EQ(decl.herd.at(4, compute::Species::kB), amount("4"));
+}
+
+TEST_F(PageLoopTest, DollarConversionWindowOnAMonthCell) {
+  t.then(key(KeyCode::kTab)).then(key(KeyCode::kDown));  // February
+  t.then(Key::alt('U'));
+  t.then([this] {
+    EXPECT_EQ(at(8, 12, 22), "┌────────────────────┐");
+    EXPECT_EQ(at(11, 21, 9), "Fevereiro");
+  });
+  t.then(key(KeyCode::kEnter));
+  enter("10");  // dollars: reais = 10 x 1.7541
+  t.then(key(KeyCode::kEsc));
+  t.then([this] { EXPECT_EQ(at(7, 32, 14), "         17,54"); });
+  t.then(key(KeyCode::kEsc)).then(letter('I'));
+  loop.run();
+  EXPECT_EQ(decl.REND_RURAL.amount(2, compute::Column::kReceipts), amount("17.54"));
+}
+
+TEST_F(PageLoopTest, MonthlyConversionTableHandsBackItsTotal) {
+  t.then(Key::function(3)).then(key(KeyCode::kEnter));  // past the option, onto line 09
+  t.then(Key::alt('U'));
+  enter("100");  // January in reais
+  t.then([this] {
+    EXPECT_EQ(at(8, 11, 7), "01-Jan ");
+    EXPECT_EQ(at(8, 34, 14), "         57,30");
+    EXPECT_EQ(at(20, 19, 14), "        100,00");
+  });
+  t.then(key(KeyCode::kEsc));
+  t.then([this] { EXPECT_EQ(at(15, 63, 14), "        100,00"); });
+  t.then(key(KeyCode::kEsc)).then(letter('S'));
+  loop.run();
+  EXPECT_EQ(decl.I5_09, amount("100"));
+}
+
+TEST_F(PageLoopTest, IndexHelpAndClock) {
+  t.then(Key::alt('I')).then(letter('m'));  // straight to page 4
+  t.then([this] { EXPECT_EQ(loop.TELA(), 4); });
+  t.then(Key::alt('H')).then(letter('T'));
+  t.then(Key::alt('I')).then(key(KeyCode::kRight)).then(letter('g'));  // over to the help drop-down
+  t.then(Key::alt('T'));
+  t.then([this] {
+    EXPECT_EQ(at(0, 76, 4), " Off");
+    t.clock.advance(120);
+  });
+  t.then(Key::alt('T'));
+  t.then([this] { t.clock.advance(60); });
+  t.then(Key::alt('W'));
+  t.then(Key::alt('I')).then(key(KeyCode::kEnter)).then(key(KeyCode::kEnd)).then(key(KeyCode::kEnter));
+  t.then(letter('S'));
+  loop.run();
+  EXPECT_EQ(left, (std::vector<int>{1, 4}));
+  EXPECT_EQ(helps, (std::vector<std::string>{"TELA04", "GERAL"}));
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(decl.TEM_USO, Decimal::from_int(60));  // counted while on only
+}
+
+TEST_F(PageLoopTest, PasteTakesOnlyAnAmountThatFits) {
+  decl.REND_RURAL.set_amount(1, compute::Column::kReceipts, amount("1234.5"));
+  t.then(key(KeyCode::kTab)).then(Key::alt('M')).then(key(KeyCode::kRight)).then(Key::alt('C'));
+  t.then([this] {
+    EXPECT_EQ(at(6, 47, 14), "      1.234,50");
+    state.CLIPTEX = runtime::Value(std::string("**************"));
+  });
+  t.then(key(KeyCode::kDown)).then(Key::alt('C'));
+  t.then([this] { EXPECT_EQ(t.backend.bells(), 1); });
+  t.then(key(KeyCode::kEsc)).then(letter('I'));
+  loop.run();
+  EXPECT_EQ(decl.REND_RURAL.amount(1, compute::Column::kExpenses), amount("1234.5"));
+  EXPECT_EQ(decl.REND_RURAL.amount(2, compute::Column::kExpenses), Decimal());
+}
+
+TEST(PageTurning, EveryExitFromEveryPage) {
+  struct Case {
+    int page;
+    PageExitKind kind;
+    bool abroad;
+    int to;
+  };
+  const Case cases[] = {
+      {1, PageExitKind::kNext, false, 2}, {1, PageExitKind::kNext, true, 3},      {2, PageExitKind::kNext, false, 3},
+      {7, PageExitKind::kNext, false, 1}, {1, PageExitKind::kPrevious, false, 1}, {3, PageExitKind::kPrevious, false, 1},
+      {3, PageExitKind::kPrevious, true, 1}, {2, PageExitKind::kPrevious, false, 1}, {4, PageExitKind::kPrevious, false, 3},
+      {7, PageExitKind::kPrevious, false, 6}, {5, PageExitKind::kStay, false, 5}, {6, PageExitKind::kEnd, false, 6},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PageLoop::next_page(c.page, {c.kind}, c.abroad), c.to) << c.page << " " << static_cast<int>(c.kind);
+}
+
+}  // namespace
+}  // namespace zep

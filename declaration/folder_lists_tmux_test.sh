@@ -11,39 +11,10 @@ bin=$1
 zepdb=$2
 fixtures=$3
 here=$(cd "$(dirname "$0")" && pwd)
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-
-sock="zep-folders-$$"
-session=zep
-data=$(mktemp -d)
-trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$data"' EXIT
-bash "$here/../tools/prepare_data.sh" "$data" "$zepdb" >/dev/null
+source "$here/../tools/tmux_session.sh"
 cp -r "$fixtures/qx/QXA" "$data/QXA"
 chmod -R u+w "$data/QXA"
-
-tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
-  "cd '$data' && TERM=xterm-256color DIR2009='$data' '$bin'; echo EXITED:\$?; sleep 30"
-
-screen() { tmux -L "$sock" capture-pane -p -t "$session"; }
-send() { tmux -L "$sock" send-keys -t "$session" "$@"; }
-fail() {
-  echo "FAIL: $1"
-  screen
-  exit 1
-}
-wait_for() {
-  for _ in $(seq 1 50); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
-escape() {
-  send Escape
-  sleep 0.25
-}
-checks=0
-pass() { checks=$((checks + 1)); }
+start
 
 wait_for "Declaracao   Opcoes  Selecao  Impressao  Backup  Sair"
 

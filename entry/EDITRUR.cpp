@@ -160,9 +160,10 @@ runtime::browse::Options ListRun::browse_options(const ListSetup& s) {
   o.lock = [this](WorkArea& a, bool deleting) { return lock(a, deleting); };
   o.append = [this](WorkArea& a) { return create(a); };
   o.failed = [this](const runtime::Status& st) { failed(st); };
-  o.changed = [this](int, const Value&) {
+  o.changed = [this](int column, const Value& v) {
     touched_ = true;
     if (mode_ == 5) cash_changed({.refill_page = false, .before = before_, .after = cash_entry()});
+    if (sv_.changed && browse_) sv_.changed(*browse_, column, v);
   };
   o.deleted = [this] {
     touched_ = true;

@@ -108,6 +108,10 @@ struct ListServices {
   // columns of Parts outside the list editor (mode 16's asset code) come
   // with them or through `check`.
   std::vector<runtime::browse::Column> columns{};
+  // After a cell of the list was written (the list's area stands on its
+  // record): what the value changed elsewhere (a property's results abroad,
+  // the debt totals).
+  std::function<void(runtime::browse::Browse&, int column, const runtime::Value& value)> changed{};
   // A check of a field not checked here (mode 16 "Cod."); empty: accepted.
   std::function<runtime::form::Verdict(std::string_view field, runtime::Value& value)> check{};
   // Mode 14: "S" in "SEL." makes the row's folder the working folder.

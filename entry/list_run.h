@@ -85,7 +85,7 @@ class ListRun {
   std::optional<char> switch_to_;
   std::uint32_t transferred_entry_ = 0;
   bool touched_ = false;  // a record of the list's table was written
-  runtime::browse::Browse* browse_ = nullptr;  // the browse running now
+  runtime::browse::Browse* browse_ = nullptr;  // the list's browse while it runs
   // The cash-book entry as it was when its lock was taken for a write or a
   // deletion.
   std::optional<CashEntry> before_;

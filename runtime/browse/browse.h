@@ -96,6 +96,12 @@ struct Column {
   std::function<form::Verdict(Value&)> valid{};
   // False: the cell is not entered (the caller may say why).
   std::function<bool()> when{};
+  // Runs just before the cell's entry opens, with the cell's screen row and
+  // its record (the area stands on it; 0 on the append row), and when the
+  // entry has closed, however it was left: a window shown beside the cell
+  // while it is edited.
+  std::function<void(int row, std::uint32_t recno)> entered{};
+  std::function<void()> left{};
   bool fixed = false;  // stays at the left; the cursor does not enter it
 };
 

@@ -130,10 +130,12 @@ Step Browse::edit_cell(std::optional<Key> first) {
   // Exit keys end the entry keeping what was typed; Esc restores the cell.
   for (const Key& k : options_.exit_keys)
     if (!k.is(KeyCode::kEsc)) entry.bind(k);
+  if (c.entered) c.entered(cursor_row(), on_new ? 0 : rec);
   if (first) console_.push_key(*first);
   const bool cursor_was_visible = console_.screen().cursor_visible();
   const form::ReadResult r = entry.read();
   console_.screen().show_cursor(cursor_was_visible);
+  if (c.left) c.left();
 
   if (r.exit == form::Exit::kEsc) return Step::kContinue;
   reordered_ = false;

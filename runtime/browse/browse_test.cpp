@@ -385,6 +385,21 @@ TEST_F(BrowseTest, AColumnThatMayNotBeEnteredMovesOnAsEnter) {
   EXPECT_EQ(list.column(), 2);
 }
 
+TEST_F(BrowseTest, AColumnHearsItsCellEntryOpenAndCloseHoweverItIsLeft) {
+  fill(2);
+  std::vector<Column> cols = columns();
+  std::vector<std::string> heard;
+  cols[0].entered = [&](int row, std::uint32_t recno) {
+    heard.push_back("open " + std::to_string(row) + " " + std::to_string(recno));
+  };
+  cols[0].left = [&] { heard.push_back("close"); };
+  Browse list(console, area(), cols, options());
+  // Record 2 with Enter, then Esc; then the append row.
+  keys({kDown, kEnter, kEsc, Key::plain(KeyCode::kLeft), kDown, Key::character('x'), kEsc, kEsc});
+  list.edit();
+  EXPECT_EQ(heard, (std::vector<std::string>{"open 6 2", "close", "open 7 0", "close"}));
+}
+
 TEST_F(BrowseTest, DeleteAsksLocksAndMovesOn) {
   struct Case {
     const char* name;

@@ -1,0 +1,189 @@
+#include "entry/EDITBENS.h"
+
+#include <algorithm>
+
+#include "common/dialogs.h"
+#include "common/messages.h"
+#include "common/utilities.h"
+#include "runtime/codepage/cp860.h"
+#include "runtime/picture/picture.h"
+#include "store/rows.h"
+
+namespace zep {
+
+using runtime::Value;
+using runtime::browse::Browse;
+using runtime::browse::Column;
+using runtime::browse::Step;
+using runtime::codepage::cp860;
+using runtime::form::Verdict;
+using runtime::keys::Key;
+using runtime::keys::KeyCode;
+using runtime::table::WorkArea;
+
+namespace {
+
+constexpr int kAssetsArea = 13;
+constexpr int kDebtsArea = 14;
+constexpr int kCashBookArea = 15;
+constexpr const char* kDebtAmount = "@E 99,999,999.99";
+
+const char* situation_text(int code) {
+  static const char* texts[] = {"Alienacao a vista", "Aquisicao a vista", "Alienacao a prazo", "Aquisicao a prazo"};
+  return texts[code - 1];
+}
+
+}  // namespace
+
+void show_debt_totals(Context& ctx, const EditorLinks& links) {
+  if (!links.decl || !links.lists) return;
+  if (runtime::Status s = compute::SOMA_DIV(*links.decl, *links.lists); !s) {
+    MENS(ctx, 0, cp860("Totais das dívidas não calculados: ") + s.message());
+    return;
+  }
+  const auto& t = links.decl->debt_totals;
+  const int c = cell_colour(ctx);
+  auto& screen = ctx.console.screen();
+  screen.write(19, 36, runtime::picture::format(t.NTOTANT, kDebtAmount), c);
+  screen.write(19, 50, runtime::picture::format(t.NTOTBASE, kDebtAmount), c);
+  screen.write(19, 64, runtime::picture::format(t.NTOTPAGO, kDebtAmount), c);
+}
+
+int LedgerList::area() const { return which_ == Ledger::kAssets ? kAssetsArea : kDebtsArea; }
+
+std::vector<Column> LedgerList::columns() {
+  const bool assets = which_ == Ledger::kAssets;
+  const bool abroad = ctx_.declaration.CTIPOATV == "X";
+  const char* descr = description_field();
+  const std::size_t shown = assets ? 53 : 30;
+  std::vector<Column> c;
+  // Items of 100 and more show as numbers in both lists (the field holds 3 digits).
+  c.push_back({.heading = "It.", .field = "ITEM", .picture = "@EZ 999"});
+  Column d{.heading = cp860(assets ? "Discriminação, Data de Aquisição e Venda   " : "DISCRIMINACAO              "),
+           .field = descr, .picture = "@S71"};
+  d.display = first_characters(descr, shown);
+  // While the description is edited a window shows it as it was: assets
+  // 511 characters over 8 rows from column 7, debts the whole of it over 4
+  // rows from column 4; three rows below the cell, or above it near the
+  // bottom.
+  d.entered = [this, assets, descr](int row, std::uint32_t recno) {
+    if (recno == 0) return;
+    std::string text = field_text(ctx_.engine.area(area()), descr);
+    if (trim(text).empty()) return;
+    if (assets) text.resize(std::min<std::size_t>(text.size(), 511));
+    else text += ' ';
+    const int lines = assets ? 8 : 4;
+    MensOptions o;
+    o.lines = lines;
+    o.column = assets ? 7 : 4;
+    o.row = row + 3;
+    if (o.row + lines + 1 > 21) o.row = row - (assets ? 10 : 6);
+    MENS(ctx_, MessageMode::kKeepOpen, text, o);
+  };
+  d.left = [this] { close_message_window(ctx_); };
+  c.push_back(std::move(d));
+  if (assets) {
+    c.push_back({.heading = "Cd", .field = "CODIGO", .picture = "@EZ 99", .valid = [this](Value& v) {
+                   check_code(ctx_, links_, CodeTable::kAssets, v);
+                   return Verdict(true);
+                 }});
+    c.push_back({.heading = "Valor R$  ", .field = "I8_2", .picture = kDebtAmount});
+    if (abroad)
+      c.push_back({.heading = "Pais", .field = "I8_3", .picture = "@S3", .valid = [this](Value& v) {
+                     check_code(ctx_, links_, CodeTable::kCountries, v);
+                     return Verdict(true);
+                   }});
+    else
+      c.push_back({.heading = "St", .field = "I8_4", .picture = "@Z 9", .valid = [this](Value& v) {
+                     situation(v);
+                     return Verdict(true);
+                   }});
+    c.push_back({.heading = "Linha", .field = "I8_0", .picture = "@EZ 9999"});
+  } else {
+    c.push_back({.heading = cp860("   Até 2007 "), .field = "I9_2", .picture = kDebtAmount});
+    c.push_back({.heading = cp860("   Em 2008"), .field = "I9_3", .picture = kDebtAmount});
+    c.push_back({.heading = cp860(" Pago em 2008 "), .field = "I9_4", .picture = kDebtAmount});
+    c.push_back({.heading = "Lin", .field = "I9_0", .picture = "@Z 9999"});
+  }
+  return c;
+}
+
+// The situation of an asset in Brazil: 0 to 4; a sale or purchase may go
+// into the cash book while page 2 sums it.
+void LedgerList::situation(Value& v) {
+  const double code = std::get<double>(v);
+  if (code < 0 || code > 4 || code != static_cast<int>(code)) {
+    AVISOSN(ctx_,
+            MessageLines{" Informe os Codigos  ", "0 - Bem inalterado   ", "1 - Alienacao a vista",
+                         "2 - Aquisicao a vista", "3 - Alienacao a prazo", "4 - Aquisicao a prazo"},
+            DialogKind::kOk);
+    v = 0.0;
+    return;
+  }
+  if (code == 0 || !links_.decl || links_.decl->SO_TOTAL) return;
+  const int n = static_cast<int>(code);
+  if (AVISOSN(ctx_, std::string("Lanca essa ") + situation_text(n) + " no livro caixa?") == 'S')
+    open_cash_book(n == 1 || n == 3 ? 'C' : 'D');
+}
+
+void LedgerList::open_cash_book(char type) {
+  if (!ctx_.engine.area(kCashBookArea).used()) return;
+  ListServices sv = links_.page ? *links_.page : ListServices{};
+  sv.columns.clear();
+  sv.bindings.clear();
+  sv.check = nullptr;
+  sv.changed = nullptr;
+  const int was = ctx_.engine.selected();
+  ctx_.engine.select(kCashBookArea);
+  EditaOptions o;
+  o.cash_type = type;
+  o.from_assets = true;
+  (void)EDITA(ctx_, 5, sv, o);
+  ctx_.engine.select(was);
+}
+
+// Alt-U on an amount column.
+Step LedgerList::convert(Browse& b) {
+  const bool amount = which_ == Ledger::kAssets ? b.column() == 3 : b.column() >= 2 && b.column() <= 4;
+  if (!amount || !links_.dollar_conversion || b.record() == 0) return Step::kContinue;
+  (void)b.area().go_to(b.record());
+  std::optional<double> reais = links_.dollar_conversion(field_number(b.area(), b.field().c_str()));
+  if (reais) b.write(b.column(), Value(*reais));
+  return Step::kRedraw;
+}
+
+ListServices LedgerList::services() {
+  ListServices sv = links_.page ? *links_.page : ListServices{};
+  sv.columns = columns();
+  sv.changed = [this](Browse&, int column, const Value&) {
+    if (links_.lists_changed) links_.lists_changed();
+    if (which_ == Ledger::kDebts && column >= 2 && column <= 4) show_debt_totals(ctx_, links_);
+  };
+  auto bind = [&sv, this](Key key, Step (LedgerList::*handler)(Browse&)) {
+    sv.bindings.emplace_back(key, [this, handler](Browse& b, const Key&) { return (this->*handler)(b); });
+  };
+  bind(Key::alt('U'), &LedgerList::convert);
+  // The "Cod." of the repetitive entries (Alt-F5) is checked as the "Cd".
+  sv.check = [this](std::string_view field, Value& v) {
+    if (field == "CODIGO") check_code(ctx_, links_, CodeTable::kAssets, v);
+    return Verdict(true);
+  };
+  return sv;
+}
+
+void LedgerList::draw() {
+  services_ = services();
+  EditaList(ctx_, which_ == Ledger::kAssets ? 2 : 3, area(), services_).draw();
+  if (which_ == Ledger::kDebts) show_debt_totals(ctx_, links_);
+}
+
+PageExit LedgerList::edit() {
+  services_ = services();
+  const PageExit exit = EditaList(ctx_, which_ == Ledger::kAssets ? 2 : 3, area(), services_).edit();
+  // Deletions change the totals too.
+  if (links_.lists_changed) links_.lists_changed();
+  if (which_ == Ledger::kDebts) show_debt_totals(ctx_, links_);
+  return exit;
+}
+
+}  // namespace zep

@@ -1,0 +1,65 @@
+#pragma once
+// Pages 5 and 6: the lists of the assets (mode 2, scratch ZEP309 in work
+// area 13) and of the debts (mode 3, scratch ZEP409 in area 14) of the
+// activity, both in the order of their line numbers (I8_0, I9_0).
+//
+// Assets: "It." ITEM, "Discriminação, Data de Aquisição e Venda   " I8_1
+// (53 characters shown; while it is edited a window below or above the cell
+// shows the description as it was), "Cd" CODIGO (checked against CODABENS),
+// "Valor R$  " I8_2, in Brazil "St" I8_4 (situation 0 to 4; 1 to 4 offer
+// the cash book when page 2 sums it) and abroad "Pais" I8_3 (checked
+// against TABPAIS), "Linha" I8_0.
+// Debts: "It." ITEM, "DISCRIMINACAO              " I9_1 (30 shown), the
+// three amounts I9_2, I9_3, I9_4, whose totals are shown on row 19, and
+// "Lin" I9_0.
+//
+// Keys: Alt-U converts the amount under the cursor from dollars; the list
+// editor has the others (Ins, Alt-L, Alt-R, Alt-J, Ctrl-Enter, Alt-F5),
+// and the asset-code check of the "Cd" column serves the "Cod." column of
+// the repetitive entries (AUXABENS) too.
+// The page shows its footer and, for the debts, the totals when it starts
+// the list; the list shows the totals again after every amount.
+
+#include <vector>
+
+#include "entry/editor_links.h"
+#include "entry/page_exit.h"
+#include "runtime/browse/browse.h"
+
+namespace zep {
+
+enum class Ledger { kAssets, kDebts };
+
+// The debt totals (NTOTANT, NTOTBASE, NTOTPAGO) computed from the list and
+// shown on row 19 of page 6. Does nothing without the declaration's values
+// and lists.
+void show_debt_totals(Context& ctx, const EditorLinks& links);
+
+// The list of page 5 or page 6 as the page plugs it in. ctx and links
+// outlive it.
+class LedgerList final : public PageList {
+ public:
+  LedgerList(Context& ctx, EditorLinks& links, Ledger which) : ctx_(ctx), links_(links), which_(which) {}
+  void draw() override;
+  PageExit edit() override;
+
+  // The columns for the declaration's activity location (tests look at
+  // their checks one by one).
+  std::vector<runtime::browse::Column> columns();
+
+ private:
+  ListServices services();
+  int area() const;
+  const char* line_field() const { return which_ == Ledger::kAssets ? "I8_0" : "I9_0"; }
+  const char* description_field() const { return which_ == Ledger::kAssets ? "I8_1" : "I9_1"; }
+  void situation(runtime::Value& v);
+  void open_cash_book(char type);
+  runtime::browse::Step convert(runtime::browse::Browse& b);
+
+  Context& ctx_;
+  EditorLinks& links_;
+  Ledger which_;
+  ListServices services_{};
+};
+
+}  // namespace zep

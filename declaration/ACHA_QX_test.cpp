@@ -483,5 +483,33 @@ TEST_F(QxTest, BusyTableAsksToWaitAndCanBeGivenUp) {
   }
 }
 
+// The taxpayer's register row locked by the other program past the wait:
+// its time of use is not added (and stays owed), the main table still gets
+// the results, and the user is told.
+TEST_F(QxTest, RegisterRowHeldElsewhereIsNotWritten) {
+  list({qx("QXA")});
+  const std::string use_before = dump("QXA", "IMP0909").row(kInBoth).at("TEM_USO");
+  FILE* holder = popen((xb_ + " hold " + qx("QXA") + "/IMP0909.dbf rlock 2 1 2>&1").c_str(), "r");
+  ASSERT_NE(holder, nullptr);
+  char line[128] = {};
+  ASSERT_NE(fgets(line, sizeof line, holder), nullptr);
+  ASSERT_NE(std::string(line).find("LOCKED"), std::string::npos) << line;
+  bool told = false;
+  t.then([&] { told = t.find("sendo usado no QX2009").first >= 0; }).then(kEnter);
+  compute::Declaration d = declaration(kInBoth);
+  d.TEM_USO = D("70");
+  d.reg.TRIB_BR = D("5");
+  Decimal passed = D("20");
+  QxTransfer plan = prepare_qx_transfer(ctx, d);
+  const QxOutcome out = transfer_to_qx(ctx, d, plan, passed);
+  pclose(holder);
+  EXPECT_FALSE(out.transferred);
+  EXPECT_TRUE(told);
+  EXPECT_EQ(passed, D("20"));
+  EXPECT_EQ(dump("QXA", "IMP0909").row(kInBoth).at("TEM_USO"), use_before);
+  EXPECT_EQ(dump("QXA", "IMP0109").row(kInBoth).at("I13_06"), "5.00");
+  EXPECT_EQ(t.steps_left(), 0u);
+}
+
 }  // namespace
 }  // namespace zep

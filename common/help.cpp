@@ -26,9 +26,7 @@ constexpr int kMaxLines = 13;
 // that was current, whichever way the request ends.
 class HelpRequest {
  public:
-  explicit HelpRequest(Context& ctx) : ctx_(ctx), selected_(ctx.engine.selected()) {
-    ctx_.declaration.LTOHELP = true;
-  }
+  explicit HelpRequest(Context& ctx) : ctx_(ctx), selected_(ctx.engine.selected()) { ctx_.declaration.LTOHELP = true; }
   ~HelpRequest() {
     (void)ctx_.engine.area(kHelpTable).close();
     ctx_.engine.select(selected_);
@@ -79,13 +77,28 @@ void view(Context& ctx, const std::vector<std::string>& lines, int n) {
     const Key key = ctx.console.read_key();
     if (key.is(KeyCode::kEsc)) break;
     switch (key.code) {
-      case KeyCode::kUp: top = std::max(0, top - 1); break;
-      case KeyCode::kDown: top = std::min(last_top, top + 1); break;
-      case KeyCode::kPgUp: top = std::max(0, top - n); break;
-      case KeyCode::kPgDn: top = std::min(last_top, top + n); break;
-      case KeyCode::kHome: case KeyCode::kCtrlPgUp: top = 0; break;
-      case KeyCode::kEnd: case KeyCode::kCtrlPgDn: top = last_top; break;
-      default: break;  // Alt+P prints nothing; other keys are ignored
+      case KeyCode::kUp:
+        top = std::max(0, top - 1);
+        break;
+      case KeyCode::kDown:
+        top = std::min(last_top, top + 1);
+        break;
+      case KeyCode::kPgUp:
+        top = std::max(0, top - n);
+        break;
+      case KeyCode::kPgDn:
+        top = std::min(last_top, top + n);
+        break;
+      case KeyCode::kHome:
+      case KeyCode::kCtrlPgUp:
+        top = 0;
+        break;
+      case KeyCode::kEnd:
+      case KeyCode::kCtrlPgDn:
+        top = last_top;
+        break;
+      default:
+        break;  // Alt+P prints nothing; other keys are ignored
     }
   }
   s.show_cursor(cursor);
@@ -134,7 +147,8 @@ void TXT_HELP(Context& ctx, std::string_view key) {
   const std::vector<std::string> lines = help_lines(*text);
   int n = static_cast<int>(lines.size());
   if (n > kMaxLines || n < 1) n = kMaxLines;
-  DEFINEJAN(ctx, kHelpSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL2, 1, 0, n + 2, 64, WindowKind::kFramedEdge);
+  DEFINEJAN(ctx, kHelpSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL2, 1, 0, n + 2, 64,
+            WindowKind::kFramedEdge);
   ABREJAN(ctx, kHelpSlot);
   runtime::terminal::Screen& s = ctx.console.screen();
   const auto colour = static_cast<runtime::terminal::Attr>(ctx.colours.COR_TEL2);
@@ -154,11 +168,20 @@ void MOSTRA_HELP(Context& ctx, int choice, int page, std::string_view field) {
   char tela[8];
   std::snprintf(tela, sizeof tela, "TELA%02d", std::clamp(page, 0, 99));
   switch (choice) {
-    case 1: TXT_HELP(ctx, "GERAL"); break;
-    case 2: TXT_HELP(ctx, tela); break;
-    case 3: TXT_HELP(ctx, field); break;
-    case 4: TXT_HELP(ctx, "FUNCOES"); break;
-    default: break;
+    case 1:
+      TXT_HELP(ctx, "GERAL");
+      break;
+    case 2:
+      TXT_HELP(ctx, tela);
+      break;
+    case 3:
+      TXT_HELP(ctx, field);
+      break;
+    case 4:
+      TXT_HELP(ctx, "FUNCOES");
+      break;
+    default:
+      break;
   }
   ctx.console.screen().show_cursor(cursor);
 }

@@ -13,7 +13,6 @@
 // ignored; it is cleared on every way out, whatever happened. F12 needs only
 // HELPATXT, which the installation holds.
 
-
 #include <string>
 #include <string_view>
 #include <vector>

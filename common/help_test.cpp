@@ -96,8 +96,7 @@ TEST_F(HelpTest, NothingShowsForAMissingKeyOrTableAndHelpStaysAlive) {
 }
 
 TEST(HelpLines, LineEndsAndWrapping) {
-  EXPECT_EQ(help_lines("um\r\ndois\x8d\ntres\nquatro"),
-            (std::vector<std::string>{"um", "dois", "tres", "quatro"}));
+  EXPECT_EQ(help_lines("um\r\ndois\x8d\ntres\nquatro"), (std::vector<std::string>{"um", "dois", "tres", "quatro"}));
   const std::string long_line(60, 'x');
   EXPECT_EQ(help_lines(long_line + "\r\n\r\n"), (std::vector<std::string>{std::string(52, 'x'), std::string(8, 'x')}));
   EXPECT_TRUE(help_lines("").empty());

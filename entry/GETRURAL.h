@@ -20,7 +20,7 @@ enum class EndChoice { kSave, kIgnore };  // "Sim" -> kSave; "Ignore" -> kIgnore
 
 // What the declaration command lends the page loop.
 struct PageLoopServices {
-  std::function<bool()> save_now;  // Alt+W and the save timer between pages: true when saved
+  std::function<bool()> save_now;   // Alt+W and the save timer between pages: true when saved
   std::function<void()> page_left;  // after every page is left (save interval, time of use)
 };
 

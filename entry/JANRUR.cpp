@@ -54,7 +54,8 @@ std::string centred(const std::string& cp) {
 }  // namespace
 
 void draw_title_screen(Context& ctx) {
-  DEFINEJAN(ctx, kSlot, ctx.colours.COR_ENCHE, ctx.colours.COR_TEL2, ctx.colours.COR_TEL1, kTop, kLeft, kBottom, kRight, WindowKind::kPlain);
+  DEFINEJAN(ctx, kSlot, ctx.colours.COR_ENCHE, ctx.colours.COR_TEL2, ctx.colours.COR_TEL1, kTop, kLeft, kBottom, kRight,
+            WindowKind::kPlain);
   ABREJAN(ctx, kSlot);
   std::string text;
   const std::string blank_row(kWidth, ' ');
@@ -80,9 +81,9 @@ using Tone = PageCanvas::Tone;
 
 // Opens slot 3 for a page over rows top..bottom, columns left..right and
 // writes rows top..last of the drawing.
-void show_page(Context& ctx, const PageCanvas& canvas, int top, int left, int bottom, int right, int last,
-               int fill) {
-  DEFINEJAN(ctx, kPageSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, fill, top, left, bottom, right, WindowKind::kPlain);
+void show_page(Context& ctx, const PageCanvas& canvas, int top, int left, int bottom, int right, int last, int fill) {
+  DEFINEJAN(ctx, kPageSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, fill, top, left, bottom, right,
+            WindowKind::kPlain);
   ABREJAN(ctx, kPageSlot);
   ESCRJAN(ctx, kPageSlot, canvas.window_text(top, last));
 }
@@ -260,16 +261,13 @@ void hot_items(PageCanvas& c, int top, int col, std::initializer_list<const char
 
 }  // namespace
 
-std::string index_item(int item) {
-  return item >= 1 && item <= 8 ? cp860(kIndexItems[item - 1]) : std::string();
-}
+std::string index_item(int item) { return item >= 1 && item <= 8 ? cp860(kIndexItems[item - 1]) : std::string(); }
 
-void draw_background(Context& ctx) {
-  ENCHETELA(ctx, ' ', ctx.colours.COR_ENCH_C);
-}
+void draw_background(Context& ctx) { ENCHETELA(ctx, ' ', ctx.colours.COR_ENCH_C); }
 
 void draw_top_bar(Context& ctx, std::string_view name) {
-  DEFINEJAN(ctx, kTopBarSlot, ctx.colours.COR_TEL2, ctx.colours.COR_TEL1, ctx.colours.COR_TEL1, 0, 0, 0, 80, WindowKind::kPlain);
+  DEFINEJAN(ctx, kTopBarSlot, ctx.colours.COR_TEL2, ctx.colours.COR_TEL1, ctx.colours.COR_TEL1, 0, 0, 0, 80,
+            WindowKind::kPlain);
   ABREJAN(ctx, kTopBarSlot);
   std::string shown(name.substr(0, std::min<std::size_t>(40, name.size())));
   shown.resize(40, ' ');
@@ -306,7 +304,8 @@ void draw_index_dropdown(Context& ctx) {
     c.tone(2 + i, 1, 1, Tone::kText);
   }
   shadow(c, 1, 0, 10, 38);
-  DEFINEJAN(ctx, kDropDownSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 1, 0, 11, 40, WindowKind::kPlain);
+  DEFINEJAN(ctx, kDropDownSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 1, 0, 11, 40,
+            WindowKind::kPlain);
   ABREJAN(ctx, kDropDownSlot);
   ESCRJAN(ctx, kDropDownSlot, c.window_text());
   ESCRATR(ctx, kDropDownSlot, 1, 3, ctx.colours.COR_ESCOL, 6);
@@ -318,7 +317,8 @@ void draw_help_dropdown(Context& ctx) {
   c.text(1, 12, "Help");
   hot_items(c, 2, 11, {"Geral   ", "Tela    ", "Campo   ", "Funções "});
   shadow(c, 1, 10, 6, 19);
-  DEFINEJAN(ctx, kDropDownSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 1, 10, 7, 21, WindowKind::kPlain);
+  DEFINEJAN(ctx, kDropDownSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 1, 10, 7, 21,
+            WindowKind::kPlain);
   ABREJAN(ctx, kDropDownSlot);
   ESCRJAN(ctx, kDropDownSlot, c.window_text());
   ESCRATR(ctx, kDropDownSlot, 1, 3, ctx.colours.COR_ESCOL, 4);
@@ -332,14 +332,15 @@ void draw_conversion_window(Context& ctx, int top, int left) {
   c.text(top + 3, left + 1, " Mês");
   shadow(c, top, left, top + 4, left + 21);
   c.set_switches(kColour2, kColour1, kColour3);  // captions COR_TEL2, box COR_TEL1
-  DEFINEJAN(ctx, kConversionSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, top, left, top + 5, left + 23,
-            WindowKind::kPlain);
+  DEFINEJAN(ctx, kConversionSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, top, left, top + 5,
+            left + 23, WindowKind::kPlain);
   ABREJAN(ctx, kConversionSlot);
   ESCRJAN(ctx, kConversionSlot, c.window_text());
 }
 
 void open_monthly_conversion_window(Context& ctx) {
-  DEFINEJAN(ctx, kConversionSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 5, 10, 21, 48, WindowKind::kFramedEdge);
+  DEFINEJAN(ctx, kConversionSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 5, 10, 21, 48,
+            WindowKind::kFramedEdge);
   ABREJAN(ctx, kConversionSlot);
 }
 

@@ -27,14 +27,6 @@ constexpr int kTableTop = 6;  // headings; separator on 7, rows 1..13 on 8..20
 constexpr int kLabelCol = 11;
 constexpr int kAmountCol[] = {19, 34};
 
-
-}  // namespace
-
-namespace {
-runtime::form::Var number_var(Decimal& d) {
-  return {[&d] { return Value(d.to_double()); },
-          [&d](const Value& v) { d = runtime::is_number(v) ? Decimal::from_double(std::get<double>(v)) : Decimal(); }};
-}
 }  // namespace
 
 Decimal PageLoop::conversion_window(Decimal reais, int month, int row, int col, bool month_name) {
@@ -50,24 +42,22 @@ Decimal PageLoop::conversion_window(Decimal reais, int month, int row, int col, 
       ctx_.console.screen().write(top + 3, left + 9, compute::month_name(static_cast<int>(month_number)),
                                   static_cast<Attr>(ctx_.colours.COR_TEL2));
   };
-  form.add({.row = top + 1, .col = left + 7, .var = number_var(reais), .picture = kAmount,
-            .valid = [&] {
+  form.add({.row = top + 1, .col = left + 7, .var = decimal_var(reais), .picture = kAmount, .valid = [&] {
               dollars = compute::reais_to_dollars(reais, static_cast<int>(month_number));
               form.show();
               return runtime::form::Verdict(true);
             }});
-  form.add({.row = top + 2, .col = left + 7, .var = number_var(dollars), .picture = kAmount,
-            .valid = [&] {
+  form.add({.row = top + 2, .col = left + 7, .var = decimal_var(dollars), .picture = kAmount, .valid = [&] {
               reais = compute::dollars_to_reais(dollars, static_cast<int>(month_number));
               form.show();
               return runtime::form::Verdict(true);
             }});
-  form.add({.row = top + 3, .col = left + 5, .var = runtime::form::Var::of(month_number), .picture = "99",
-            .valid = [&] {
-              if (month_number < 1 || month_number > 12) return runtime::form::Verdict(false);
-              show_name();
-              return runtime::form::Verdict(true);
-            }});
+  form.add(
+      {.row = top + 3, .col = left + 5, .var = runtime::form::Var::of(month_number), .picture = "99", .valid = [&] {
+         if (month_number < 1 || month_number > 12) return runtime::form::Verdict(false);
+         show_name();
+         return runtime::form::Verdict(true);
+       }});
   show_name();
   form.show();
   while (form.read().exit != Exit::kEsc) {
@@ -83,7 +73,8 @@ std::optional<Decimal> PageLoop::monthly_conversion() {
   runtime::terminal::Screen& s = ctx_.console.screen();
   const Attr text = static_cast<Attr>(ctx_.colours.COR_TEL1);
   const Attr frame = static_cast<Attr>(ctx_.colours.COR_TEL2);
-  const Attr enhanced = runtime::terminal::parse_colour_set(ctx_.colours.colour_set).at(runtime::terminal::ColourSet::kEnhanced);
+  const Attr enhanced =
+      runtime::terminal::parse_colour_set(ctx_.colours.colour_set).at(runtime::terminal::ColourSet::kEnhanced);
   s.write(kTableTop, kLabelCol, cp860(" Mês   "), text);
   s.write(kTableTop, 18, cp860("│"), frame);
   s.write(kTableTop, kAmountCol[0], cp860("  Valor REAL  "), text);
@@ -110,35 +101,31 @@ std::optional<Decimal> PageLoop::monthly_conversion() {
     const Key key = ctx_.console.read_key();
     const int old_row = row, old_col = col;
     std::optional<Decimal> entered;
-    switch (key.code) {
-      case KeyCode::kEsc: {
-        FECHAJAN(ctx_, kConversionSlot);
-        return table.handed_back();
-      }
-      case KeyCode::kUp: row = std::max(1, row - 1); break;
-      case KeyCode::kDown: row = std::min(compute::MonthlyConversion::kRows, row + 1); break;
-      case KeyCode::kPgUp: case KeyCode::kCtrlPgUp: row = 1; break;
-      case KeyCode::kPgDn: case KeyCode::kCtrlPgDn: row = compute::MonthlyConversion::kRows; break;
-      case KeyCode::kHome: case KeyCode::kLeft: case KeyCode::kCtrlLeft: case KeyCode::kCtrlHome: col = 0; break;
-      case KeyCode::kEnd: case KeyCode::kRight: case KeyCode::kCtrlRight: col = 1; break;
-      case KeyCode::kEnter: case KeyCode::kChar: {
-        if (row == compute::MonthlyConversion::kRows) break;
-        Decimal value = table.amount(row, col == 0 ? Currency::kReais : Currency::kDollars).value_or(Decimal());
-        if (key.is_char()) ctx_.console.push_key(key);
-        const runtime::form::ReadResult r = runtime::form::read_field(
-            ctx_.console, {.row = kTableTop + 1 + row, .col = kAmountCol[col], .var = number_var(value), .picture = kAmount},
-            {.colours = runtime::terminal::parse_colour_set(ctx_.colours.colour_set)});
-        if (r.exit != Exit::kEsc) entered = value;
-        break;
-      }
-      default:
-        if (key == Key::alt('S') && row != compute::MonthlyConversion::kRows &&
-            CALCULADORA(ctx_, state_.calculator, 9, state_.calculator.row, state_.calculator.col)) {
-          // The result keeps its cents in the cell (the cell's own picture).
-          entered = state_.calculator.result;
+    if (!move_in_table(key, compute::MonthlyConversion::kRows, row, col)) switch (key.code) {
+        case KeyCode::kEsc: {
+          FECHAJAN(ctx_, kConversionSlot);
+          return table.handed_back();
         }
-        break;
-    }
+        case KeyCode::kEnter:
+        case KeyCode::kChar: {
+          if (row == compute::MonthlyConversion::kRows) break;
+          Decimal value = table.amount(row, col == 0 ? Currency::kReais : Currency::kDollars).value_or(Decimal());
+          if (key.is_char()) ctx_.console.push_key(key);
+          const runtime::form::ReadResult r = runtime::form::read_field(
+              ctx_.console,
+              {.row = kTableTop + 1 + row, .col = kAmountCol[col], .var = decimal_var(value), .picture = kAmount},
+              {.colours = runtime::terminal::parse_colour_set(ctx_.colours.colour_set)});
+          if (r.exit != Exit::kEsc) entered = value;
+          break;
+        }
+        default:
+          if (key == Key::alt('S') && row != compute::MonthlyConversion::kRows &&
+              CALCULADORA(ctx_, state_.calculator, 9, state_.calculator.row, state_.calculator.col)) {
+            // The result keeps its cents in the cell (the cell's own picture).
+            entered = state_.calculator.result;
+          }
+          break;
+      }
     if (entered) {
       table.enter(row, col == 0 ? Currency::kReais : Currency::kDollars, *entered);
       all();

@@ -28,8 +28,8 @@ using runtime::keys::Key;
 using runtime::keys::KeyCode;
 using runtime::terminal::ColourSet;
 
-constexpr int kFirstRow = 6;           // January
-constexpr int kCellCol[] = {32, 47};   // receipts, expenses
+constexpr int kFirstRow = 6;          // January
+constexpr int kCellCol[] = {32, 47};  // receipts, expenses
 constexpr int kCellWidth = 14;
 constexpr const char* kAmount = "@E 999,999,999.99";
 
@@ -51,7 +51,8 @@ void PageLoop::show_page2_totals() {
   // The loss-month marks follow the monthly amounts on the page, typed or
   // summed from the cash book.
   const compute::LossMonths marks = compute::VE_DESPESAS(compute::sums_of(decl_.REND_RURAL));
-  for (int m = 0; m < 12; ++m) s.write(kFirstRow + m, 30, std::string(1, marks.MES_NEG[static_cast<std::size_t>(m)]), attr);
+  for (int m = 0; m < 12; ++m)
+    s.write(kFirstRow + m, 30, std::string(1, marks.MES_NEG[static_cast<std::size_t>(m)]), attr);
   s.write(23, 21, marks.any ? "* indica despesa maior que receita" : std::string(34, ' '), attr);
 }
 
@@ -85,10 +86,11 @@ void PageLoop::edit_cell(int month, int col, std::optional<std::uint8_t> first) 
   const std::string name = cell_name(month, col);
   Form form(ctx_.console);
   form.options().colours = runtime::terminal::parse_colour_set(ctx_.colours.colour_set);
-  form.add({.row = kFirstRow + month - 1, .col = kCellCol[col],
-            .var = {[&value] { return Value(value.to_double()); },
-                    [&value](const Value& v) { value = runtime::is_number(v) ? Decimal::from_double(std::get<double>(v)) : Decimal(); }},
-            .picture = kAmount, .name = name,
+  form.add({.row = kFirstRow + month - 1,
+            .col = kCellCol[col],
+            .var = decimal_var(value),
+            .picture = kAmount,
+            .name = name,
             .valid = [this, &value, &name] { return fit(name.c_str(), value); }});
   bind_declaration_keys(form);
   form.bind(Key::alt('S'), [](const runtime::form::Active&) { return KeyResult::kContinue; });
@@ -117,32 +119,28 @@ PageExit PageLoop::page2() {
       show_monthly_table(-1, -1);
       return *exit;
     }
-    switch (key.code) {
-      case KeyCode::kUp: row = std::max(1, row - 1); break;
-      case KeyCode::kDown: row = std::min(12, row + 1); break;
-      case KeyCode::kPgUp: case KeyCode::kCtrlPgUp: row = 1; break;
-      case KeyCode::kPgDn: case KeyCode::kCtrlPgDn: row = 12; break;
-      case KeyCode::kHome: case KeyCode::kLeft: case KeyCode::kCtrlLeft: case KeyCode::kCtrlHome: col = 0; break;
-      case KeyCode::kEnd: case KeyCode::kCtrlRight: case KeyCode::kRight: col = 1; break;
-      case KeyCode::kEnter: case KeyCode::kChar:
-        if (decl_.SO_TOTAL) {
-          edit_cell(row, col, key.is_char() ? std::optional<std::uint8_t>(key.ch) : std::nullopt);
-          if (pending_) return *pending_;
-        } else if (tools_.cash_book) {
-          tools_.cash_book(col == 0 ? 'C' : 'D');
-          if (tools_.lists_changed) tools_.lists_changed();
-          draw_current();  // the cash book's window covered the page
-          recompute();
-          show_page2_totals();
-          footer(2);
-          show_monthly_table(-1, -1);
-        }
-        break;
-      case KeyCode::kF12:
-        if (tools_.help) tools_.help(cell_name(row, col));
-        break;
-      default: break;
-    }
+    if (!move_in_table(key, 12, row, col)) switch (key.code) {
+        case KeyCode::kEnter:
+        case KeyCode::kChar:
+          if (decl_.SO_TOTAL) {
+            edit_cell(row, col, key.is_char() ? std::optional<std::uint8_t>(key.ch) : std::nullopt);
+            if (pending_) return *pending_;
+          } else if (tools_.cash_book) {
+            tools_.cash_book(col == 0 ? 'C' : 'D');
+            if (tools_.lists_changed) tools_.lists_changed();
+            draw_current();  // the cash book's window covered the page
+            recompute();
+            show_page2_totals();
+            footer(2);
+            show_monthly_table(-1, -1);
+          }
+          break;
+        case KeyCode::kF12:
+          if (tools_.help) tools_.help(cell_name(row, col));
+          break;
+        default:
+          break;
+      }
     if (key == Key::alt('A')) {
       decl_.SO_TOTAL = !decl_.SO_TOTAL;
       draw_mode_caption(ctx_, decl_.SO_TOTAL);
@@ -159,14 +157,14 @@ PageExit PageLoop::page2() {
         decl_.REND_RURAL.set_amount(row, column_of(col), before);
       }
     } else if (key == Key::alt('U')) {
-      const Decimal reais = conversion_window(decl_.REND_RURAL.amount(row, column_of(col)), row,
-                                              kFirstRow + row - 1, kCellCol[col], true);
+      const Decimal reais = conversion_window(decl_.REND_RURAL.amount(row, column_of(col)), row, kFirstRow + row - 1,
+                                              kCellCol[col], true);
       decl_.REND_RURAL.set_amount(row, column_of(col), reais);
       compute::compute_page2(decl_);
       show_page2_totals();
     } else if (key == Key::alt('S')) {
       (void)CALCULADORA(ctx_, state_.calculator, 9, state_.calculator.row, state_.calculator.col);
-    } else if (std::optional<PageExit> exit = declaration_key(key)) {
+    } else if (field_ = cell_name(row, col); std::optional<PageExit> exit = declaration_key(key)) {
       return *exit;
     }
     if (row != old_row || col != old_col) {

@@ -10,31 +10,20 @@ using runtime::codepage::cp860;
 
 constexpr std::uint8_t kUp = 1, kDown = 2, kLeft = 4, kRight = 8;
 
-// The box character of a set of connections (code page 860).
-char line_glyph(std::uint8_t lines) {
-  const char* utf8 = " ";
-  switch (lines) {
-    case kLeft | kRight: case kLeft: case kRight: utf8 = "─"; break;
-    case kUp | kDown: case kUp: case kDown: utf8 = "│"; break;
-    case kDown | kRight: utf8 = "┌"; break;
-    case kDown | kLeft: utf8 = "┐"; break;
-    case kUp | kRight: utf8 = "└"; break;
-    case kUp | kLeft: utf8 = "┘"; break;
-    case kUp | kDown | kRight: utf8 = "├"; break;
-    case kUp | kDown | kLeft: utf8 = "┤"; break;
-    case kDown | kLeft | kRight: utf8 = "┬"; break;
-    case kUp | kLeft | kRight: utf8 = "┴"; break;
-    case kUp | kDown | kLeft | kRight: utf8 = "┼"; break;
-    default: break;
-  }
-  return cp860(utf8)[0];
-}
+// The box character of each set of connections (up 1, down 2, left 4,
+// right 8), in UTF-8.
+constexpr const char* kLineGlyphs[16] = {" ", "│", "│", "│", "─", "┘", "┐", "┤",
+                                         "─", "└", "┌", "├", "─", "┴", "┬", "┼"};
 
+char line_glyph(std::uint8_t lines) { return cp860(kLineGlyphs[lines & 15])[0]; }
 
 }  // namespace
 
 PageCanvas::PageCanvas(int top, int left, int bottom, int right)
-    : top_(top), left_(left), bottom_(bottom), right_(right),
+    : top_(top),
+      left_(left),
+      bottom_(bottom),
+      right_(right),
       cells_(static_cast<std::size_t>((bottom - top + 1) * (right - left + 1))) {}
 
 PageCanvas::Cell* PageCanvas::at(int row, int col) {
@@ -55,7 +44,8 @@ void PageCanvas::glyph(int row, int col, std::string_view utf8) { text(row, col,
 
 void PageCanvas::hline(int row, int from, int to) {
   for (int c = from; c <= to; ++c)
-    if (Cell* cell = at(row, c)) cell->lines |= static_cast<std::uint8_t>((c > from ? kLeft : 0) | (c < to ? kRight : 0));
+    if (Cell* cell = at(row, c))
+      cell->lines |= static_cast<std::uint8_t>((c > from ? kLeft : 0) | (c < to ? kRight : 0));
 }
 
 void PageCanvas::vline(int col, int from, int to) {
@@ -89,8 +79,10 @@ std::string PageCanvas::window_text(int first, int last) const {
       Tone tone = cell.tone;
       if (ch == 0) ch = cell.lines != 0 ? line_glyph(cell.lines) : ' ';
       if (tone == Tone::kAuto) {
-        if (cell.lines != 0 && cell.ch == 0) tone = Tone::kFrame;
-        else tone = cell.inside ? Tone::kText : Tone::kFill;
+        if (cell.lines != 0 && cell.ch == 0)
+          tone = Tone::kFrame;
+        else
+          tone = cell.inside ? Tone::kText : Tone::kFill;
       }
       const char sw = switches_[tone == Tone::kFrame ? 1 : tone == Tone::kFill ? 2 : 0];
       if (sw != current) {

@@ -1,5 +1,6 @@
 #include "entry/page_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -25,23 +26,34 @@ constexpr int kSecondsPerDay = 86400;
 // The footers of the pages, by footer number (code page 860 after cp860()).
 std::string footer_text(int n, bool so_total) {
   switch (n) {
-    case 1: return " Enter ou PgDn = Muda p/imóveis | Alt I=Indice | Alt H= Help";
+    case 1:
+      return " Enter ou PgDn = Muda p/imóveis | Alt I=Indice | Alt H= Help";
     case 2:
       return std::string("<ESC>Fim | Alt A muda p/") + (so_total ? "L. Caixa " : "Só Totais") +
              "<TAB/SHFT+TAB>Avança/Volta Pag ";
-    case 3: return "<ESC>Fim | <TAB>Rebanho | <Alt_U>Calc. Dolar";
-    case 4: return "<ESC>Fim | <TAB/PgDn>Bens | <SHIFT+TAB/PgUp>Volta Pag";
-    case 5: return "<ESC>Fim|<TAB>Dividas|Alt F5=Tela auxiliar|<Alt U>Calc.Dolar|<Alt_I>Indice";
-    case 6: return "<ESC>Fim|<TAB>Local|<SHIFT+TAB>Bens|Alt F5=Tela Auxiliar|<Alt_I>Indice";
-    case 11: return "Anote as informações que julgar importante sobre essa declaração";
-    default: return "";
+    case 3:
+      return "<ESC>Fim | <TAB>Rebanho | <Alt_U>Calc. Dolar";
+    case 4:
+      return "<ESC>Fim | <TAB/PgDn>Bens | <SHIFT+TAB/PgUp>Volta Pag";
+    case 5:
+      return "<ESC>Fim|<TAB>Dividas|Alt F5=Tela auxiliar|<Alt U>Calc.Dolar|<Alt_I>Indice";
+    case 6:
+      return "<ESC>Fim|<TAB>Local|<SHIFT+TAB>Bens|Alt F5=Tela Auxiliar|<Alt_I>Indice";
+    case 11:
+      return "Anote as informações que julgar importante sobre essa declaração";
+    default:
+      return "";
   }
 }
 
-constexpr const char* kIndexDescriptions[] = {
-    " Identificação.",         " Quadro de Atualização.",       " Apuração do resultado tributável.",
-    " Movimentação do rebanho.", " Bens da atividade rural.",   " Dívidas da atividade rural.",
-    " Anotações sobre a declaração.", " Encerra da Declaração e grava os dados."};
+constexpr const char* kIndexDescriptions[] = {" Identificação.",
+                                              " Quadro de Atualização.",
+                                              " Apuração do resultado tributável.",
+                                              " Movimentação do rebanho.",
+                                              " Bens da atividade rural.",
+                                              " Dívidas da atividade rural.",
+                                              " Anotações sobre a declaração.",
+                                              " Encerra da Declaração e grava os dados."};
 
 int upper_letter(const Key& key) {
   if (!key.is_char()) return 0;
@@ -50,6 +62,19 @@ int upper_letter(const Key& key) {
 }
 
 }  // namespace
+
+bool move_in_table(const Key& key, int last, int& row, int& col) {
+  switch (key.code) {
+    case KeyCode::kUp: row = std::max(1, row - 1); return true;
+    case KeyCode::kDown: row = std::min(last, row + 1); return true;
+    case KeyCode::kPgUp: case KeyCode::kCtrlPgUp: row = 1; return true;
+    case KeyCode::kPgDn: case KeyCode::kCtrlPgDn: row = last; return true;
+    case KeyCode::kHome: case KeyCode::kLeft: case KeyCode::kCtrlLeft: case KeyCode::kCtrlHome: col = 0; return true;
+    case KeyCode::kEnd: case KeyCode::kRight: case KeyCode::kCtrlRight: col = 1; return true;
+    case KeyCode::kCtrlEnd: return true;
+    default: return false;
+  }
+}
 
 PageLoop::PageLoop(Context& ctx, compute::Declaration& decl, PageLoopServices& services, PageTools& tools,
                    PageLoopState& state)
@@ -64,8 +89,10 @@ int PageLoop::next_page(int page, const PageExit& exit, bool abroad) {
       if (page == 1) return 1;
       if (page == 3) return 1;
       return page - 1;
-    case PageExitKind::kGoTo: return exit.page;
-    default: return page;
+    case PageExitKind::kGoTo:
+      return exit.page;
+    default:
+      return page;
   }
 }
 
@@ -120,17 +147,23 @@ void PageLoop::footer(int n) {
 PageExit PageLoop::enter_page() {
   pending_.reset();
   switch (tela_) {
-    case 1: return page1();
-    case 2: return page2();
-    case 3: return page3();
-    case 4: return page4();
-    default: return page_list(tela_);
+    case 1:
+      return page1();
+    case 2:
+      return page2();
+    case 3:
+      return page3();
+    case 4:
+      return page4();
+    default:
+      return page_list(tela_);
   }
 }
 
 std::optional<EndChoice> PageLoop::end_question() {
   const char answer = AVISOSN(
-      ctx_, cp860(" Termina  a  Declaração ?;Sim. Salve tudo        ;Não, volte p/declaração.;Ignore as alterações    "),
+      ctx_,
+      cp860(" Termina  a  Declaração ?;Sim. Salve tudo        ;Não, volte p/declaração.;Ignore as alterações    "),
       DialogKind::kYesNoIgnore);
   if (answer == 'S') return EndChoice::kSave;
   if (answer == 'I') return EndChoice::kIgnore;
@@ -257,13 +290,18 @@ void PageLoop::help_choice(int choice) {
   char page[8];
   std::snprintf(page, sizeof page, "TELA%02d", tela_);
   switch (choice) {
-    case 1: tools_.help("GERAL"); break;
-    case 2: tools_.help(page); break;
-    case 3:
-      if (!field_.empty()) tools_.help(field_);
+    case 1:
+      tools_.help("GERAL");
       break;
-    case 4: tools_.help("FUNCOES"); break;
-    default: break;
+    case 2:
+      tools_.help(page);
+      break;
+    case 3: tools_.help(field_); break;  // no field: " Help não encontrado..."
+    case 4:
+      tools_.help("FUNCOES");
+      break;
+    default:
+      break;
   }
 }
 
@@ -283,8 +321,8 @@ void PageLoop::show_clock() {
   if (clock_on_) clock_last_ = ctx_.clock.seconds();
   const long total = static_cast<long>(clock_total());
   char text[24];
-  std::snprintf(text, sizeof text, "%02ldD%02ldh%02ldm%s", (total / kSecondsPerDay) % 99,
-                (total / 3600) % 24, (total / 60) % 60, clock_on_ ? " On " : " Off");
+  std::snprintf(text, sizeof text, "%02ldD%02ldh%02ldm%s", (total / kSecondsPerDay) % 99, (total / 3600) % 24,
+                (total / 60) % 60, clock_on_ ? " On " : " Off");
   show_time_counter(ctx_, text);
 }
 

@@ -33,6 +33,16 @@
 
 namespace zep {
 
+// An amount edited through a form field (fields hold doubles; the amount
+// takes the typed value exactly).
+runtime::form::Var decimal_var(runtime::Decimal& d);
+
+// The cursor keys of a two-column table of rows 1..last (page 2, the
+// monthly conversion table): Up, Down, PgUp, PgDn, Ctrl-PgUp, Ctrl-PgDn move
+// the row; Home, Left, Ctrl-Left, Ctrl-Home go to column 0 and End, Right,
+// Ctrl-Right to column 1; Ctrl-End does nothing. False for other keys.
+bool move_in_table(const runtime::keys::Key& key, int last, int& row, int& col);
+
 // What the page loop is lent besides the declaration.
 struct PageTools {
   // The lists the computation reads; nullptr: none (empty lists).

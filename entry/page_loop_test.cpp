@@ -86,9 +86,9 @@ TEST_F(PageLoopTest, PagesTurnInTheOrderOfTheirKeysInBrazil) {
 
 TEST_F(PageLoopTest, AbroadPageTwoCannotBeReached) {
   decl.ATV_EXTER = "X";
-  t.then(Key::function(2));  // refused: the name field goes on
-  t.then(Key::alt('I')).then(letter('q'));  // "Q" in the index: nothing
-  t.then(key(KeyCode::kTab));               // 1 -> 3
+  t.then(Key::function(2));                                // refused: the name field goes on
+  t.then(Key::alt('I')).then(letter('q'));                 // "Q" in the index: nothing
+  t.then(key(KeyCode::kTab));                              // 1 -> 3
   t.then(Key::function(2)).then(key(KeyCode::kShiftTab));  // 3 -> 1
   t.then([this] { EXPECT_EQ(at(4, 26, 36), "Atividade Rural exercida no Exterior"); });
   t.then(key(KeyCode::kEsc)).then(letter('I'));
@@ -120,8 +120,8 @@ TEST_F(PageLoopTest, MonthlyTotalsFlowIntoPageThree) {
   });
   t.then(key(KeyCode::kTab));
   t.then([this] {
-    const char* lines[][2] = {{"5", "    100.000,00"}, {"6", "     60.000,00"}, {"7", "     40.000,00"},
-                              {"9", "     40.000,00"}, {"10", "     20.000,00"}, {"11", "     20.000,00"},
+    const char* lines[][2] = {{"5", "    100.000,00"},  {"6", "     60.000,00"},  {"7", "     40.000,00"},
+                              {"9", "     40.000,00"},  {"10", "     20.000,00"}, {"11", "     20.000,00"},
                               {"14", "          0,00"}, {"19", "     20.000,00"}};
     for (const auto& [row, value] : lines) EXPECT_EQ(at(std::stoi(row), 63, 14), value) << "row " << row;
     EXPECT_EQ(at(10, 56, 1), "S");
@@ -169,6 +169,15 @@ TEST_F(PageLoopTest, APageKeyKeepsTheTypingWithoutRecomputing) {
   EXPECT_EQ(decl.I4_05, Decimal());  // recomputed the next time page 3 shows
 }
 
+TEST_F(PageLoopTest, AnOptionOtherThanSOrNBecomesS) {
+  t.then(Key::function(3));
+  t.type("x").then(key(KeyCode::kEnter));
+  t.then([this] { EXPECT_EQ(at(10, 56, 1), "S"); });
+  t.then(key(KeyCode::kEsc)).then(letter('S'));
+  loop.run();
+  EXPECT_EQ(decl.OPTA, "S");
+}
+
 TEST_F(PageLoopTest, SimplifiedLossQuestionMakesTheLossEnterable) {
   decl.REND_RURAL.set_amount(1, compute::Column::kExpenses, amount("500"));
   t.then(Key::function(3));
@@ -185,9 +194,9 @@ TEST_F(PageLoopTest, SimplifiedLossQuestionMakesTheLossEnterable) {
 
 TEST_F(PageLoopTest, HerdRefusesANegativeStock) {
   t.then(Key::function(4));
-  enter("10");                                            // initial stock
+  enter("10");                                              // initial stock
   t.then(key(KeyCode::kEnter)).then(key(KeyCode::kEnter));  // purchases, births
-  enter("11");                                            // consumption
+  enter("11");                                              // consumption
   t.then([this] { EXPECT_NE(t.find("Atenção !!! Estoque Final negativo").first, -1); });
   t.then(key(KeyCode::kEnter));  // Ok: the cursor stays in the consumption
   t.then(key(KeyCode::kHome)).then(Key::ctrl('Y'));
@@ -275,10 +284,12 @@ TEST(PageTurning, EveryExitFromEveryPage) {
     int to;
   };
   const Case cases[] = {
-      {1, PageExitKind::kNext, false, 2}, {1, PageExitKind::kNext, true, 3},      {2, PageExitKind::kNext, false, 3},
-      {7, PageExitKind::kNext, false, 1}, {1, PageExitKind::kPrevious, false, 1}, {3, PageExitKind::kPrevious, false, 1},
-      {3, PageExitKind::kPrevious, true, 1}, {2, PageExitKind::kPrevious, false, 1}, {4, PageExitKind::kPrevious, false, 3},
-      {7, PageExitKind::kPrevious, false, 6}, {5, PageExitKind::kStay, false, 5}, {6, PageExitKind::kEnd, false, 6},
+      {1, PageExitKind::kNext, false, 2},     {1, PageExitKind::kNext, true, 3},
+      {2, PageExitKind::kNext, false, 3},     {7, PageExitKind::kNext, false, 1},
+      {1, PageExitKind::kPrevious, false, 1}, {3, PageExitKind::kPrevious, false, 1},
+      {3, PageExitKind::kPrevious, true, 1},  {2, PageExitKind::kPrevious, false, 1},
+      {4, PageExitKind::kPrevious, false, 3}, {7, PageExitKind::kPrevious, false, 6},
+      {5, PageExitKind::kStay, false, 5},     {6, PageExitKind::kEnd, false, 6},
   };
   for (const Case& c : cases)
     EXPECT_EQ(PageLoop::next_page(c.page, {c.kind}, c.abroad), c.to) << c.page << " " << static_cast<int>(c.kind);

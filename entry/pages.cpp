@@ -28,12 +28,6 @@ using runtime::keys::KeyCode;
 
 constexpr const char* kAmount = "@E 999,999,999.99";
 
-// A Decimal edited through a form field (fields hold doubles).
-Var decimal_var(Decimal& d) {
-  return {[&d] { return Value(d.to_double()); },
-          [&d](const Value& v) { d = runtime::is_number(v) ? Decimal::from_double(std::get<double>(v)) : Decimal(); }};
-}
-
 ReadOptions form_options(const Context& ctx) {
   ReadOptions o;
   o.colours = runtime::terminal::parse_colour_set(ctx.colours.colour_set);
@@ -41,7 +35,8 @@ ReadOptions form_options(const Context& ctx) {
 }
 
 void write_amount(Context& ctx, int row, int col, Decimal value, const char* picture = kAmount) {
-  ctx.console.screen().write(row, col, runtime::picture::format(value, picture), static_cast<Attr>(ctx.colours.COR_TEL1));
+  ctx.console.screen().write(row, col, runtime::picture::format(value, picture),
+                             static_cast<Attr>(ctx.colours.COR_TEL1));
 }
 
 // Species of the herd page in the page's order, with their rows.
@@ -51,6 +46,11 @@ constexpr const char* kSpeciesCode[] = {"B", "S", "C", "A", "V1"};
 constexpr int kHerdColumn[] = {31, 39, 47, 55, 63};
 
 }  // namespace
+
+Var decimal_var(Decimal& d) {
+  return {[&d] { return Value(d.to_double()); },
+          [&d](const Value& v) { d = runtime::is_number(v) ? Decimal::from_double(std::get<double>(v)) : Decimal(); }};
+}
 
 void PageLoop::recompute() {
   if (tools_.lists != nullptr) {
@@ -103,7 +103,11 @@ PageExit PageLoop::page1() {
   for (;;) {
     Form form(ctx_.console, form_options(ctx_));
     form.add({.row = 3, .col = 26, .var = Var::of(decl_.reg.NOMECONTR), .name = "NOMECONTR"});
-    form.add({.row = 4, .col = 6, .var = decimal_var(decl_.reg.ESTATUS), .picture = "@ez 99", .name = "ESTATUS",
+    form.add({.row = 4,
+              .col = 6,
+              .var = decimal_var(decl_.reg.ESTATUS),
+              .picture = "@ez 99",
+              .name = "ESTATUS",
               .valid = [this] { return runtime::form::Verdict(status_left()); }});
     bind_declaration_keys(form);
     form.bind(Key::alt('S'), [this](const runtime::form::Active& a) {
@@ -177,14 +181,25 @@ PageExit PageLoop::page3() {
       show_page3();
       return runtime::form::Verdict(true);
     };
-    form.add({.row = 8, .col = 63, .var = decimal_var(decl_.I4_04), .picture = kAmount, .name = "I4_04",
+    form.add({.row = 8,
+              .col = 63,
+              .var = decimal_var(decl_.I4_04),
+              .picture = kAmount,
+              .name = "I4_04",
               .when = [this] { return decl_.OPTA_ANT != "S"; },
               .valid = [this, recomputed] { return fit("I4_04", decl_.I4_04).accept ? recomputed() : false; }});
-    form.add({.row = 10, .col = 56, .var = Var::of(decl_.OPTA), .picture = "!", .name = "OPTA",
-              .valid = recomputed});
-    form.add({.row = 15, .col = 63, .var = decimal_var(decl_.I5_09), .picture = kAmount, .name = "I5_09",
+    form.add({.row = 10, .col = 56, .var = Var::of(decl_.OPTA), .picture = "!", .name = "OPTA", .valid = recomputed});
+    form.add({.row = 15,
+              .col = 63,
+              .var = decimal_var(decl_.I5_09),
+              .picture = kAmount,
+              .name = "I5_09",
               .valid = [this, recomputed] { return fit("I5_09", decl_.I5_09).accept ? recomputed() : false; }});
-    form.add({.row = 16, .col = 63, .var = decimal_var(decl_.I5_10), .picture = kAmount, .name = "I5_10",
+    form.add({.row = 16,
+              .col = 63,
+              .var = decimal_var(decl_.I5_10),
+              .picture = kAmount,
+              .name = "I5_10",
               .valid = [this, recomputed] { return fit("I5_10", decl_.I5_10).accept ? recomputed() : false; }});
     Decimal* const amounts[] = {&decl_.I4_04, nullptr, &decl_.I5_09, &decl_.I5_10};
     int active = 0;
@@ -215,8 +230,10 @@ PageExit PageLoop::page3() {
     for (char letter : {'U', 'S'}) {
       form.bind(Key::alt(letter), [&, letter](const runtime::form::Active& a) {
         active = a.field;
-        if (letter == 'U') on_alt_u();
-        else on_alt_s();
+        if (letter == 'U')
+          on_alt_u();
+        else
+          on_alt_s();
         return KeyResult::kEndRead;
       });
     }
@@ -240,39 +257,47 @@ PageExit PageLoop::page4() {
   show_stocks();
   int start = 0;
   for (;;) {
-  Form form(ctx_.console, form_options(ctx_));
-  for (int s = 0; s < 5; ++s) {
-    for (int column = 1; column <= 5; ++column) {
-      const compute::Species species = kHerdSpecies[s];
-      form.add({.row = 10 + 2 * s, .col = kHerdColumn[column - 1], .var = decimal_var(decl_.herd.at(column, species)),
-                .picture = "@E 999,999", .name = "I7_" + std::to_string(column) + kSpeciesCode[s],
-                .valid = [this, column, species] {
-                  if (!compute::herd_field_accepted(decl_.herd, column, species)) {
-                    AVISOSN(ctx_, cp860("Atenção !!! Estoque Final negativo"), DialogKind::kOk);
-                    return runtime::form::Verdict(false);
-                  }
-                  show_stocks();
-                  return runtime::form::Verdict(true);
-                }});
+    Form form(ctx_.console, form_options(ctx_));
+    for (int s = 0; s < 5; ++s) {
+      for (int column = 1; column <= 5; ++column) {
+        const compute::Species species = kHerdSpecies[s];
+        form.add({.row = 10 + 2 * s,
+                  .col = kHerdColumn[column - 1],
+                  .var = decimal_var(decl_.herd.at(column, species)),
+                  .picture = "@E 999,999",
+                  .name = "I7_" + std::to_string(column) + kSpeciesCode[s],
+                  .valid = [this, column, species] {
+                    if (!compute::herd_field_accepted(decl_.herd, column, species)) {
+                      AVISOSN(ctx_, cp860("Atenção !!! Estoque Final negativo"), DialogKind::kOk);
+                      return runtime::form::Verdict(false);
+                    }
+                    show_stocks();
+                    return runtime::form::Verdict(true);
+                  }});
+      }
     }
-  }
-  bind_declaration_keys(form);
-  form.bind(Key::alt('S'), [this, &form](const runtime::form::Active& a) {
-    const Field& f = form.field(a.field);
-    calculator_into_field(ctx_, state_.calculator, {'N', 6, 0, {}}, [&](const CalculatorValue& v) {
-      if (const auto* d = std::get_if<Decimal>(&v)) f.var.set(Value(d->to_double()));
+    bind_declaration_keys(form);
+    form.bind(Key::alt('S'), [this, &form](const runtime::form::Active& a) {
+      const Field& f = form.field(a.field);
+      calculator_into_field(ctx_, state_.calculator, {'N', 6, 0, {}}, [&](const CalculatorValue& v) {
+        if (const auto* d = std::get_if<Decimal>(&v)) f.var.set(Value(d->to_double()));
+      });
+      return KeyResult::kEndRead;  // the entry starts again on the field, with the count
     });
-    return KeyResult::kEndRead;  // the entry starts again on the field, with the count
-  });
-  form.show();
-  const runtime::form::ReadResult r = form.read(start);
-  if (pending_) return *pending_;
-  switch (r.exit) {
-    case Exit::kBound: start = r.field; break;
-    case Exit::kEsc: return {PageExitKind::kEnd};
-    case Exit::kPgUp: return {PageExitKind::kPrevious};
-    default: return {PageExitKind::kNext};  // PgDn, and Enter past the last count
-  }
+    form.show();
+    const runtime::form::ReadResult r = form.read(start);
+    if (pending_) return *pending_;
+    switch (r.exit) {
+      case Exit::kBound:
+        start = r.field;
+        break;
+      case Exit::kEsc:
+        return {PageExitKind::kEnd};
+      case Exit::kPgUp:
+        return {PageExitKind::kPrevious};
+      default:
+        return {PageExitKind::kNext};  // PgDn, and Enter past the last count
+    }
   }
 }
 

@@ -116,9 +116,10 @@ std::vector<Column> property_columns(Context& ctx, const EditorLinks& links) {
                    v = static_cast<double>(condition_menu(ctx, ctx.console.screen().cursor_row()));
                  return Verdict(true);
                }});
-  c.push_back({.heading = cp860("Nome do Imóvel"), .field = "I2_01", .picture = "@s54", .display = first_characters("I2_01", 18)});
+  c.push_back({.heading = cp860("Nome do Imóvel"), .field = "I2_01", .picture = "@s54", .display = first_characters("I2_01", 18),
+               .width = 18});
   c.push_back({.heading = cp860("Local do Imóvel   "), .field = "I2_06", .picture = "@S35",
-               .display = first_characters("I2_06", 18)});
+               .display = first_characters("I2_06", 18), .width = 18});
   c.push_back({.heading = "Area (ha)", .field = "I2_02", .picture = "@ez 999,999.9"});
   if (!abroad(ctx)) {
     c.push_back({.heading = "Nro.R.Fed", .field = "I2_03", .picture = "@r 9999999.9"});

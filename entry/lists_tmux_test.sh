@@ -4,7 +4,9 @@
 # properties are typed on page 1 (a share of 100,01 refused on the way), an
 # asset whose code is picked from the CODABENS list on page 5 and a debt on
 # page 6; Esc and "Sim" end the declaration, and the other dBASE engine
-# reads the rows back from the scratch tables.
+# reads the rows back from the scratch tables. Then, abroad, a property with
+# receipts 1.000,00, expenses 400,00 and a dollar value of 2,00 shows its
+# results in the totals: 300,00, 100,00 and, at 2,3362, 233,62.
 # Usage: lists_tmux_test.sh path/to/zep_lists path/to/zepdb
 set -euo pipefail
 bin=$1
@@ -124,4 +126,47 @@ check PRA_407 1 3 10
 check PRA_407 1 4 1
 check PRA_407 1 5 "Banco do Brasil"
 check PRA_407 1 6 1000.00
+
+# Abroad, in a fresh folder.
+tmux -L "$sock" kill-server 2>/dev/null || true
+rm -rf "$data"
+data=$(mktemp -d)
+bash "$here/../tools/prepare_data.sh" "$data" "$zepdb" >/dev/null
+tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
+  "cd '$data' && TERM=xterm-256color DIR2009='$data' '$bin' X; echo EXITED:\$?; sleep 30"
+wait_for "(1) IDENTIFICAÇÃO"
+send Enter Enter
+wait_for "País"
+type_text "11"
+type_text "100"; send Enter
+type_text "1"
+type_text "Estancia"; send Enter
+type_text "Pampa"; send Enter
+type_text "10"; send Enter
+type_text "023"
+wait_for "Alemanha"
+send Enter
+sleep 0.3
+type_text "1000"; send Enter
+type_text "400"; send Enter
+type_text "2"; send Enter
+wait_row 20 "300,00"
+wait_row 20 "100,00"
+wait_row 21 "233,62"
+send Escape
+sleep 0.4
+wait_for "Termina  a  Declaração ?"
+send S
+wait_for "FIM Sim"
+mkdir -p "$data/xb"
+"$xb" dump "$data/PRA_207.dbf" "$data/xb" >/dev/null
+out="$data/xb"
+check PRA_207 1 2 X
+check PRA_207 1 10 023
+check PRA_207 1 11 1000.00
+check PRA_207 1 12 400.00
+check PRA_207 1 13 2.00
+check PRA_207 1 14 300.00
+check PRA_207 1 15 100.00
+check PRA_207 1 16 233.62
 echo "lists tmux test: all checks passed"

@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "common/help.h"
+#include "entry/EDITBENS.h"
+#include "entry/EDITIMOV.h"
 #include "entry/EDITRUR.h"
+#include "entry/editor_links.h"
 #include "entry/compute/computation.h"
 #include "entry/page_loop.h"
 #include "entry/scratch_lists.h"
@@ -17,6 +20,7 @@ using runtime::Value;
 
 // Work areas of the scratch tables while a declaration is open.
 constexpr int kPropertiesArea = 12;
+constexpr int kAssetsArea = 13;
 constexpr int kDebtsArea = 14;
 constexpr int kCashBookArea = 15;
 constexpr int kNotesArea = 16;
@@ -79,10 +83,25 @@ EndChoice GETRURAL(Context& ctx, compute::Declaration& decl, PageLoopServices& s
     cached.changed(compute::CachedLists::List::kCashBook);
     (void)compute::SOMA_RUR(decl, cached, change.refill_page);
   };
-  // The notes list; the properties, assets and debts lists need their
-  // editors' columns, which their pages lend when they exist.
+  // The lists of pages 1, 5, 6 and 7, each over its scratch table.
+  EditorLinks links;
+  links.page = &lists;
+  links.decl = &decl;
+  links.lists = &cached;
+  links.lists_changed = [&cached] { cached.changed_all(); };
+  links.dollar_conversion = [&loop](double) -> std::optional<double> {
+    if (std::optional<runtime::Decimal> reais = loop.monthly_conversion()) return reais->to_double();
+    return std::nullopt;
+  };
+  PropertiesList properties(ctx, links);
+  LedgerList assets(ctx, links, Ledger::kAssets);
+  LedgerList debts(ctx, links, Ledger::kDebts);
   EditaList notes(ctx, 8, kNotesArea, lists);
-  if (engine.area(kNotesArea).used()) tools.page_lists[7] = &notes;
+  const std::pair<int, PageList*> page_lists[] = {
+      {kPropertiesArea, &properties}, {kAssetsArea, &assets}, {kDebtsArea, &debts}, {kNotesArea, &notes}};
+  constexpr int kPageOf[] = {1, 5, 6, 7};
+  for (int i = 0; i < 4; ++i)
+    if (engine.area(page_lists[i].first).used()) tools.page_lists[kPageOf[i]] = page_lists[i].second;
   tools.cash_book = [&](char type) {
     if (!engine.area(kCashBookArea).used()) return;
     const int selected = engine.selected();

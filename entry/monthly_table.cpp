@@ -148,13 +148,15 @@ PageExit PageLoop::page2() {
     } else if (key == Key::alt('M')) {
       state_.CLIPTEX = Value(decl_.REND_RURAL.text(row, column_of(col)));
     } else if (key == Key::alt('C')) {
-      // Only an amount that fits the cell is pasted, shown with the cell's picture.
+      // Only an amount that fits the cell is pasted, shown with the cell's
+      // picture; anything else beeps and leaves the cell as it was.
       const std::string* text = state_.CLIPTEX ? std::get_if<std::string>(&*state_.CLIPTEX) : nullptr;
       const Decimal before = decl_.REND_RURAL.amount(row, column_of(col));
-      if (text == nullptr || !decl_.REND_RURAL.set_text(row, column_of(col), *text)) {
-        ctx_.console.backend().bell();
-      } else if (!fit(cell_name(row, col).c_str(), decl_.REND_RURAL.amount(row, column_of(col))).accept) {
+      const compute::FieldInfo* info = compute::find_field(compute::Record::kMain, cell_name(row, col));
+      if (text == nullptr || !decl_.REND_RURAL.set_text(row, column_of(col), *text) ||
+          (info != nullptr && !compute::check_fit(*info, decl_.REND_RURAL.amount(row, column_of(col))))) {
         decl_.REND_RURAL.set_amount(row, column_of(col), before);
+        ctx_.console.backend().bell();
       }
     } else if (key == Key::alt('U')) {
       const Decimal reais = conversion_window(decl_.REND_RURAL.amount(row, column_of(col)), row, kFirstRow + row - 1,

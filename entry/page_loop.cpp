@@ -113,9 +113,11 @@ EndChoice PageLoop::run() {
       draw_current();
       show_clock();
     }
-    const PageExit exit = enter_page();
+    PageExit exit = enter_page();
     fold_clock();
     if (services_.page_left) services_.page_left();
+    // A list hands back F1 ... F7 as it read them: the page loop decides.
+    if (exit.kind == PageExitKind::kGoTo && exit.page != tela_ && !QUETEL(exit.page)) exit = {PageExitKind::kStay};
     if (exit.kind != PageExitKind::kEnd) {
       tela_ = next_page(tela_, exit, decl_.abroad());
       continue;

@@ -92,6 +92,11 @@ class PageLoop {
   // cursor is: the page exit the index asks for, if any.
   std::optional<PageExit> declaration_key(const runtime::keys::Key& key);
 
+  // Alt-U's monthly conversion table (CALC_MENS), also for the amount
+  // columns of the assets and debts lists; the reais total it hands back,
+  // if any.
+  std::optional<runtime::Decimal> monthly_conversion();
+
  private:
   // --- page_loop.cpp: drawing, keys shared by every page, the drop-downs.
   void draw_current();
@@ -133,8 +138,6 @@ class PageLoop {
   // The conversion window for `month` prefilled with `reais`, placed by the
   // cursor at (row, col); the reais amount when closed.
   runtime::Decimal conversion_window(runtime::Decimal reais, int month, int row, int col, bool month_name);
-  // The monthly conversion table; the reais total it hands back, if any.
-  std::optional<runtime::Decimal> monthly_conversion();
 
   Context& ctx_;
   compute::Declaration& decl_;

@@ -96,6 +96,47 @@ TEST_F(PageLoopTest, AbroadPageTwoCannotBeReached) {
   EXPECT_EQ(left, (std::vector<int>{1, 3, 1}));
 }
 
+TEST_F(PageLoopTest, AListsPageKeyIsCheckedByTheLoop) {
+  decl.ATV_EXTER = "X";
+  FakeList notes(t.ctx);
+  tools.page_lists[7] = &notes;
+  t.then(Key::function(7)).then(Key::function(2));  // from the list: no page 2 abroad
+  t.then([this] { EXPECT_EQ(loop.TELA(), 7); });
+  t.then(Key::function(3)).then(key(KeyCode::kEsc)).then(letter('S'));
+  loop.run();
+  EXPECT_EQ(left, (std::vector<int>{1, 7, 7, 3}));
+  EXPECT_EQ(notes.edits, 2);
+}
+
+// Abroad, one property with result US$ 300.00 and 20 % option R$ 233.62:
+// page 1's totals and page 3's lines in dollars and reais.
+TEST_F(PageLoopTest, AbroadTotalsAndLinesInDollars) {
+  decl.ATV_EXTER = "X";
+  compute::MemoryLists lists;
+  compute::Property property;
+  property.RESUS = amount("300");
+  property.OPC20US = amount("100");
+  property.OPC20RS = amount("233.62");
+  lists.properties.push_back(property);
+  tools.lists = &lists;
+  t.then([this] {
+    EXPECT_EQ(at(20, 1, 36), "TOTAIS Resultado 1 U$         300,00");
+    EXPECT_EQ(at(20, 63, 14), "        100,00");
+    EXPECT_EQ(at(21, 63, 14), "        233,62");
+  });
+  t.then(key(KeyCode::kTab));
+  t.then([this] {
+    EXPECT_EQ(at(7, 6, 34), "Resultado I em R$ (item 02x2.3362)");
+    EXPECT_EQ(at(5, 63, 14), "        300,00");
+    EXPECT_EQ(at(7, 63, 14), "        700,86");
+    EXPECT_EQ(at(10, 63, 14), "        233,62");
+    EXPECT_EQ(at(11, 63, 14), "        233,62");
+  });
+  t.then(key(KeyCode::kEsc)).then(letter('S'));
+  loop.run();
+  EXPECT_EQ(decl.I4_07, amount("233.62"));
+}
+
 TEST_F(PageLoopTest, EndQuestionNaoReturnsToThePageShowing) {
   t.then(Key::function(4)).then(key(KeyCode::kEsc));
   t.then([this] { EXPECT_NE(t.find(" Termina  a  Declaração ?").first, -1); });
@@ -138,6 +179,41 @@ TEST_F(PageLoopTest, MonthlyTotalsFlowIntoPageThree) {
   EXPECT_EQ(loop.run(), EndChoice::kSave);
   EXPECT_EQ(decl.I4_07, amount("40000"));
   EXPECT_EQ(decl.OPTA, "N");
+}
+
+// Cash-book mode: Enter opens the cash book of the column's type and the
+// months are summed again from it; Alt-A switches the mode and its captions.
+TEST_F(PageLoopTest, CashBookModeSumsTheMonthsFromTheCashBook) {
+  decl.SO_TOTAL = false;
+  compute::MemoryLists lists;
+  lists.cash_book.push_back({runtime::Date::from_ymd(2008, 1, 10), amount("500"), 0, 'C'});
+  tools.lists = &lists;
+  std::vector<char> opened;
+  tools.cash_book = [&](char type) {
+    opened.push_back(type);
+    lists.cash_book.push_back({runtime::Date::from_ymd(2008, 1, 20), amount("700"), 0, 'D'});
+  };
+  t.then(key(KeyCode::kTab));
+  t.then([this] {
+    EXPECT_EQ(at(3, 21, 10), " L. Caixa ");
+    EXPECT_EQ(at(6, 32, 14), "        500,00");
+  });
+  t.then(key(KeyCode::kRight)).then(key(KeyCode::kEnter));
+  t.then([this] {
+    EXPECT_EQ(at(6, 47, 14), "        700,00");
+    EXPECT_EQ(at(6, 30, 1), "*");
+    EXPECT_EQ(at(19, 47, 14), "        700,00");
+  });
+  t.then(Key::alt('A'));
+  t.then([this] {
+    EXPECT_EQ(at(3, 21, 10), "Só Totais ");
+    EXPECT_NE(t.row(24).find("Alt A muda p/L. Caixa <TAB/SHFT+TAB>"), std::string::npos);
+  });
+  t.then(key(KeyCode::kEsc)).then(letter('I'));
+  loop.run();
+  EXPECT_EQ(opened, (std::vector<char>{'D'}));
+  EXPECT_TRUE(decl.SO_TOTAL);
+  EXPECT_EQ(decl.REND_RURAL.amount(1, compute::Column::kExpenses), amount("700"));
 }
 
 TEST_F(PageLoopTest, LossMonthsAreMarkedAfterTheirNames) {
@@ -239,6 +315,23 @@ TEST_F(PageLoopTest, MonthlyConversionTableHandsBackItsTotal) {
   EXPECT_EQ(decl.I5_09, amount("100"));
 }
 
+// The calculator's accepted result goes into the field under the cursor; in
+// the monthly conversion table it keeps its cents.
+TEST_F(PageLoopTest, CalculatorResultsGoIntoTheField) {
+  t.then(Key::function(3)).then(key(KeyCode::kEnter));  // onto line 09
+  t.then(Key::alt('S')).type("12*3=").then(key(KeyCode::kCtrlEnter));
+  t.then([this] { EXPECT_EQ(at(15, 63, 14), "         36,00"); });
+  t.then(Key::alt('U')).then(Key::alt('S')).type("12.5=").then(key(KeyCode::kCtrlEnter));
+  t.then([this] {
+    EXPECT_EQ(at(8, 19, 14), "         12,50");
+    EXPECT_EQ(at(20, 19, 14), "         12,50");
+  });
+  t.then(key(KeyCode::kEsc));  // the table hands its total to line 09
+  t.then(key(KeyCode::kEsc)).then(letter('S'));
+  loop.run();
+  EXPECT_EQ(decl.I5_09, amount("12.5"));
+}
+
 TEST_F(PageLoopTest, IndexHelpAndClock) {
   t.then(Key::alt('I')).then(letter('m'));  // straight to page 4
   t.then([this] { EXPECT_EQ(loop.TELA(), 4); });
@@ -269,7 +362,12 @@ TEST_F(PageLoopTest, PasteTakesOnlyAnAmountThatFits) {
     state.CLIPTEX = runtime::Value(std::string("**************"));
   });
   t.then(key(KeyCode::kDown)).then(Key::alt('C'));
-  t.then([this] { EXPECT_EQ(t.backend.bells(), 1); });
+  t.then([this] {
+    EXPECT_EQ(t.backend.bells(), 1);
+    state.CLIPTEX = runtime::Value(std::string("1.000.000.000,00"));  // an amount wider than the cell holds
+  });
+  t.then(Key::alt('C'));
+  t.then([this] { EXPECT_EQ(t.backend.bells(), 2); });
   t.then(key(KeyCode::kEsc)).then(letter('I'));
   loop.run();
   EXPECT_EQ(decl.REND_RURAL.amount(1, compute::Column::kExpenses), amount("1234.5"));

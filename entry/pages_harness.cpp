@@ -18,6 +18,29 @@
 #include "runtime/table/table.h"
 #include "runtime/terminal/console.h"
 #include "runtime/terminal/ncurses_backend.h"
+#include "store/rows.h"
+#include "store/tables.h"
+
+namespace {
+
+// Empty scratch tables PRA_1 to PRA_6 of terminal 00 in work areas 11 to 16,
+// as the declaration command leaves them for a new taxpayer.
+void open_scratch_tables(runtime::table::Engine& engine, const std::string& folder) {
+  const std::pair<const char*, const char*> tables[] = {{"PRA_100", ""},     {"PRA_200", ""},
+                                                        {"PRA_300", "I8_0"}, {"PRA_400", "I9_0"},
+                                                        {"PRA_500", "cpf"},  {"PRA_600", ""}};
+  for (int n = 11; n <= 16; ++n) {
+    const auto& [base, key] = tables[n - 11];
+    const std::string path = folder + base + ".dbf";
+    runtime::table::WorkArea& area = engine.area(n);
+    if (!engine.create_table(path, zep::field_list(*zep::find_layout(n))) || !area.use(path, {true, false, ""}))
+      continue;
+    if (*key)
+      if (auto order = area.index_on(key, folder + base + ".cdx")) (void)area.set_order(*order);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace runtime;
@@ -43,6 +66,9 @@ int main(int argc, char** argv) {
       ctx.folders.ROTADEF = dir;
       ctx.folders.ARQDEF = ctx.folders.LOCARQ = ctx.folders.LOCTRAB = std::string(dir) + "/";
     }
+    ctx.declaration.CPF = decl.CPF;
+    ctx.declaration.CTIPOATV = decl.ATV_EXTER;
+    open_scratch_tables(engine, ctx.folders.LOCTRAB);
     zep::PageLoopServices services{[&saves] { return ++saves > 0; }, [] {}};
     try {
       choice = zep::GETRURAL(ctx, decl, services) == zep::EndChoice::kSave ? "Sim" : "Ignore";

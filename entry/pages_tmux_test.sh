@@ -51,6 +51,7 @@ on_page() { wait_for "${title[$1]}"; }
 on_page 1
 wait_row 0 "Indice    Help      CONTRIBUINTE DE TESTE"
 wait_row 3 "111.444.777-35"
+wait_row 9 "│Cod│% Part│Cond│Nome do Imóvel"
 
 # Page 2: January's receipts and expenses; the last decimal ends each entry.
 send Tab
@@ -94,7 +95,12 @@ for page in 6 5 4 3 1; do
 done
 if screen | grep -qF "${title[2]}"; then fail "Shift-Tab on page 3 showed page 2"; fi
 
-# Esc and "Sim" end the declaration with the lines as typed.
+# On page 1 Esc in the name hands the keyboard to the property list, whose
+# Esc asks the end question; "Sim" ends the declaration with the lines as
+# typed.
+send Escape
+sleep 0.3
+wait_row 11 "│   │      │    │"
 send Escape
 sleep 0.3
 wait_for "Termina  a  Declaração ?"

@@ -62,6 +62,7 @@ std::vector<Column> LedgerList::columns() {
   Column d{.heading = cp860(assets ? "Discriminação, Data de Aquisição e Venda   " : "DISCRIMINACAO              "),
            .field = descr, .picture = "@S71"};
   d.display = first_characters(descr, shown);
+  d.width = static_cast<int>(std::max(shown, d.heading.size()));
   // While the description is edited a window shows it as it was: assets
   // 511 characters over 8 rows from column 7, debts the whole of it over 4
   // rows from column 4; three rows below the cell, or above it near the

@@ -337,3 +337,27 @@ TEST_F(EditorsTest, RowsTypedIntoTheListsAreReadBackByAnotherEngine) {
 
 }  // namespace
 }  // namespace zep
+
+namespace zep {
+namespace {
+
+using namespace test_support;  // NOLINT
+
+// The columns Enter goes through show at once in Brazil, the last of them
+// included; the line numbers are further right, reached with the arrows.
+TEST_F(EditorsTest, TheColumnsEnterGoesThroughShowAtOnceInBrazil) {
+  PropertiesList properties(ctx, links);
+  LedgerList assets(ctx, links, Ledger::kAssets);
+  LedgerList debts(ctx, links, Ledger::kDebts);
+  const std::vector<std::pair<PageList*, const char*>> lists = {
+      {&properties, "Nro.R.Fed"}, {&assets, "│St"}, {&debts, " Pago em 2008 "}};
+  for (const auto& [list, last] : lists) {
+    SCOPED_TRACE(last);
+    t.screen().clear();
+    list->draw();
+    EXPECT_TRUE(shows(last));
+  }
+}
+
+}  // namespace
+}  // namespace zep

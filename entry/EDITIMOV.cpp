@@ -1,6 +1,7 @@
 #include "entry/EDITIMOV.h"
 
 #include <array>
+#include <memory>
 
 #include "common/dialogs.h"
 #include "common/messages.h"
@@ -47,15 +48,18 @@ char menu(Context& ctx, int top, int left, int width, const std::vector<const ch
 
 Decimal decimal_of(WorkArea& area, const char* field) { return Decimal::from_double(field_number(area, field)); }
 
-// Writes the three results of the property under the area's record.
-void write_results(Context& ctx, WorkArea& area, const EditorLinks& links) {
+// The property's results from its three amounts abroad.
+compute::PropertyResult results(const EditorLinks& links, const std::array<Decimal, 3>& amounts) {
   const Decimal dollar = links.decl ? links.decl->NVALDOLAR : *Decimal::parse("2.3362");
+  return compute::CALUCRO(amounts[0], amounts[1], amounts[2], dollar);
+}
+
+// Writes the three results of the property under the area's record (the
+// amount's check made sure they fit).
+void write_results(Context& ctx, WorkArea& area, const EditorLinks& links) {
   const compute::PropertyResult r =
-      compute::CALUCRO(decimal_of(area, "RECEXT"), decimal_of(area, "DESEXT"), decimal_of(area, "VALUSE"), dollar);
-  if (!compute::check_fits(r)) {
-    tell_ok(ctx, "O resultado desse imóvel não cabe no campo. Confira os valores digitados.");
-    return;
-  }
+      results(links, {decimal_of(area, "RECEXT"), decimal_of(area, "DESEXT"), decimal_of(area, "VALUSE")});
+  if (!compute::check_fits(r)) return;
   auto locked = area.lock_record();
   if (!locked || !*locked) {
     MENS(ctx, 0, cp860("ATENÇAO! Registro não ficou disponível. Dado não será gravado."));
@@ -112,9 +116,10 @@ std::vector<Column> property_columns(Context& ctx, const EditorLinks& links) {
                    v = static_cast<double>(condition_menu(ctx, ctx.console.screen().cursor_row()));
                  return Verdict(true);
                }});
-  c.push_back({.heading = cp860("Nome do Imóvel"), .field = "I2_01", .picture = "@s54", .display = first_characters("I2_01", 18)});
+  c.push_back({.heading = cp860("Nome do Imóvel"), .field = "I2_01", .picture = "@s54", .display = first_characters("I2_01", 18),
+               .width = 18});
   c.push_back({.heading = cp860("Local do Imóvel   "), .field = "I2_06", .picture = "@S35",
-               .display = first_characters("I2_06", 18)});
+               .display = first_characters("I2_06", 18), .width = 18});
   c.push_back({.heading = "Area (ha)", .field = "I2_02", .picture = "@ez 999,999.9"});
   if (!abroad(ctx)) {
     c.push_back({.heading = "Nro.R.Fed", .field = "I2_03", .picture = "@r 9999999.9"});
@@ -124,15 +129,37 @@ std::vector<Column> property_columns(Context& ctx, const EditorLinks& links) {
                  check_code(ctx, links, CodeTable::kCountries, v);
                  return Verdict(true);
                }});
-  c.push_back({.heading = cp860("Rec.moeda País"), .field = "RECEXT", .picture = kAmount});
-  c.push_back({.heading = cp860("Des.moeda País"), .field = "DESEXT", .picture = kAmount});
-  c.push_back({.heading = "Valor US$", .field = "VALUSE", .picture = "@E 99,999.99", .valid = [&ctx](Value& v) {
-                 // The picture shows five integer digits; the field holds four.
-                 const double value = std::get<double>(v);
-                 if (value >= 0 && value <= 9999.99) return Verdict(true);
-                 tell_ok(ctx, "O valor do dólar deve ficar entre 0,00 e 9.999,99.");
-                 return Verdict(false);
-               }});
+  // An amount whose results the property's fields could not hold is
+  // refused, so that the record never keeps an amount without its results.
+  auto editing = std::make_shared<std::uint32_t>(0);  // the record whose amount is typed; 0: a new one
+  auto results_fit = [&ctx, &links, editing](int which, double typed) {
+    std::array<Decimal, 3> amounts{};
+    if (*editing != 0) {
+      WorkArea& a = ctx.engine.area(kPropertiesArea);
+      if (a.go_to(*editing)) amounts = {decimal_of(a, "RECEXT"), decimal_of(a, "DESEXT"), decimal_of(a, "VALUSE")};
+    }
+    amounts[static_cast<std::size_t>(which)] = Decimal::from_double(typed);
+    if (compute::check_fits(results(links, amounts))) return true;
+    tell_ok(ctx, "O resultado desse imóvel não cabe no campo. Confira os valores digitados.");
+    return false;
+  };
+  auto amount = [&](const char* heading, const char* field, const char* picture, int which) {
+    Column col{.heading = cp860(heading), .field = field, .picture = picture};
+    col.entered = [editing](int, std::uint32_t recno) { *editing = recno; };
+    col.valid = [&ctx, results_fit, which](Value& v) {
+      const double value = std::get<double>(v);
+      // "Valor US$": the picture shows five integer digits; the field holds four.
+      if (which == 2 && !(value >= 0 && value <= 9999.99)) {
+        tell_ok(ctx, "O valor do dólar deve ficar entre 0,00 e 9.999,99.");
+        return Verdict(false);
+      }
+      return Verdict(results_fit(which, value));
+    };
+    return col;
+  };
+  c.push_back(amount("Rec.moeda País", "RECEXT", kAmount, 0));
+  c.push_back(amount("Des.moeda País", "DESEXT", kAmount, 1));
+  c.push_back(amount("Valor US$", "VALUSE", "@E 99,999.99", 2));
   auto computed = [&ctx] {
     MENS(ctx, 0, cp860("Os valores aqui são calculados. Não se pode editar."));
     return false;

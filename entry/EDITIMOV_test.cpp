@@ -144,6 +144,20 @@ TEST_F(EditorsTest, AbroadAmountsWriteThePropertyResultsAndTotals) {
   EXPECT_EQ(decl.property_totals.NTOT20RS, runtime::Decimal());
 }
 
+// An amount whose results would not fit their fields is refused and the
+// property keeps amounts and results that agree.
+TEST_F(EditorsTest, AbroadAmountWhoseResultsWouldNotFitIsRefused) {
+  ctx.declaration.CTIPOATV = "X";
+  const auto rec = row(12, {{"I2_07", 11.0}, {"RECEXT", 999999999.0}, {"VALUSE", 1.0}, {"RESUS", 999999999.0}});
+  PropertiesList list(ctx, links);
+  for (int i = 0; i < 9; ++i) t.then(kRight);
+  t.type("0.5").then(kEnter).then([&] { EXPECT_TRUE(shows("O resultado desse imóvel não cabe no campo.")); });
+  t.then(kEnter).then(kEsc).then(kEsc);
+  list.edit();
+  EXPECT_EQ(number(12, rec, "VALUSE"), 1.0);
+  EXPECT_EQ(number(12, rec, "RESUS"), 999999999.0);
+}
+
 TEST_F(EditorsTest, PropertyListDrawsWithoutTheKeyboardAndTotalsAbroad) {
   ctx.declaration.CTIPOATV = "X";
   row(12, {{"I2_07", 11.0}, {"I2_01", std::string("Fazenda Boa Vista do Norte Grande")}, {"RESUS", 10.0},

@@ -246,6 +246,13 @@ std::optional<Verdict> ListRun::check(const std::string& field, Value& v) {
   if (mode_ == 14 && text) {
     if (field == "SELEC") {
       if (*text == "S") {
+        // The row's own folder: on the append row there is none yet.
+        const std::uint32_t row = browse_ != nullptr ? browse_->record() : area_.recno();
+        if (row == 0) {
+          MENS(ctx_, 11, cp860("E necessário preencher o nome do diretório"));
+          return Verdict(false);
+        }
+        (void)area_.go_to(row);
         if (sv_.select_working_folder) sv_.select_working_folder(trim(field_text(area_, "DIRETOR")));
         return Verdict(true);
       }
@@ -259,7 +266,7 @@ std::optional<Verdict> ListRun::check(const std::string& field, Value& v) {
         MENS(ctx_, 11, cp860("E necessário preencher o nome do diretório"));
         return Verdict(false);
       }
-      return Verdict(CRI_NDIR(ctx_, folder, "ZEP2009"));
+      return Verdict(ESPCIF(ctx_, folder) && CRI_NDIR(ctx_, folder, "ZEP2009"));
     }
   }
   if (sv_.check) return sv_.check(field, v);

@@ -114,6 +114,7 @@ EndChoice PageLoop::run() {
       show_clock();
     }
     PageExit exit = enter_page();
+    fold_clock();
     if (services_.page_left) services_.page_left();
     // A list hands back F1 ... F7 as it read them: the page loop decides.
     if (exit.kind == PageExitKind::kGoTo && exit.page != tela_ && !QUETEL(exit.page)) exit = {PageExitKind::kStay};
@@ -313,7 +314,7 @@ double PageLoop::clock_total() const {
   double total = decl_.TEM_USO.to_double();
   if (clock_on_) {
     double run = clock_last_ - clock_start_;
-    if (run < 0) run += kSecondsPerDay - 1;
+    if (run < 0) run += kSecondsPerDay;
     total += run;
   }
   return total;
@@ -329,20 +330,27 @@ void PageLoop::show_clock() {
 }
 
 void PageLoop::toggle_clock() {
-  const double now = ctx_.clock.seconds();
-  if (clock_on_) {
-    clock_last_ = now;
-    double run = clock_last_ - clock_start_;
-    if (run < 0) run += kSecondsPerDay - 1;
-    decl_.TEM_USO += Decimal::from_int(static_cast<std::int64_t>(std::lround(run)));
-  }
+  fold_clock();  // switched off: the time so far goes into TEM_USO
   clock_on_ = !clock_on_;
-  clock_start_ = clock_last_ = now;
+  clock_start_ = clock_last_ = ctx_.clock.seconds();
   show_clock();
+}
+
+// The running time into TEM_USO (within its N 6,0) and the timing started
+// again: the total shown stays, and whatever a save stores is up to date.
+void PageLoop::fold_clock() {
+  if (!clock_on_) return;
+  const double now = ctx_.clock.seconds();
+  double run = now - clock_start_;
+  if (run < 0) run += kSecondsPerDay;
+  const std::int64_t used = static_cast<std::int64_t>(decl_.TEM_USO.round(0).to_double()) + std::lround(run);
+  decl_.TEM_USO = Decimal::from_int(std::min<std::int64_t>(used, 999999));
+  clock_start_ = clock_last_ = now;
 }
 
 void PageLoop::save_now() {
   if (ctx_.installation.TEMP_SAL >= 98 || !services_.save_now) return;  // "Só no Final" saves only at the end
+  fold_clock();
   (void)services_.save_now();
 }
 

@@ -109,6 +109,7 @@ class PageLoop {
   std::optional<PageExit> index_chooser();
   void help_choice(int choice);
   void toggle_clock();
+  void fold_clock();
   void show_clock();
   double clock_total() const;
   void save_now();

@@ -14,14 +14,19 @@ Decimal number(WorkArea& area, int field) {
   return v && runtime::is_number(*v) ? Decimal::from_double(std::get<double>(*v)) : Decimal();
 }
 
-// Every visible record of an unused area is none.
+// Every record in record order, deleted ones excepted, whatever order or
+// filter a list has set (a save while the cash book shows one type still
+// sums both); an unused area has none.
 Status walk(WorkArea& area, const std::function<void()>& each) {
   if (!area.used()) return Status::ok();
   const std::uint32_t at = area.recno();
-  if (Status st = area.go_top(); !st) return st;
-  while (!area.eof()) {
-    each();
-    if (Status st = area.skip(); !st) return st;
+  runtime::Result<std::uint32_t> count = area.reccount();
+  if (!count) return count.status();
+  for (std::uint32_t n = 1; n <= *count; ++n) {
+    if (Status st = area.go_to(n); !st) return st;
+    runtime::Result<bool> gone = area.deleted();
+    if (!gone) return gone.status();
+    if (!*gone) each();
   }
   return area.go_to(at);
 }

@@ -484,7 +484,7 @@ TEST_F(Shell, AltTEndsAfterTheReorganisationWithoutAQuestion) {
   ASSERT_TRUE(a.go_to(1).is_ok());
   ASSERT_TRUE(a.delete_record().is_ok());
   ASSERT_TRUE(a.close().is_ok());
-  t.then(alt('B')).then(key(KeyCode::kEnter)).then(alt('T'));  // from inside a message, then the menu
+  t.then(alt('B')).then(key(KeyCode::kEsc)).then(alt('T'));  // the CPF prompt left with Esc, then the menu
   EXPECT_EQ(run("1"), 0);
   auto rows = rows_of("ZEP109");
   ASSERT_EQ(rows.size(), 1u);  // packed

@@ -1,5 +1,6 @@
 #include "shell/commands.h"
 
+#include "declaration/folder_lists.h"
 #include "shell/main_menu.h"
 
 namespace zep {
@@ -16,13 +17,17 @@ constexpr const char* kExit = "Sai&r";
 
 const MenuCommand kCommands[] = {
     {.code = 11, .bar = kDeclaration, .caption = " Atividade no &Brasil ", .shortcut = Key::alt('B'),
-     .description = "Contribuinte com atividade no Brasil - Criacao ou alteracao dos dados.", .activity = " "},
+     .description = "Contribuinte com atividade no Brasil - Criacao ou alteracao dos dados.",
+     .handler = declaration_command, .activity = " "},
     {.code = 12, .bar = kDeclaration, .caption = " Atividade no &Exterior ", .shortcut = Key::alt('E'),
-     .description = "Contribuinte com atividade no Exterior - Criacao ou alteracao dos dados.", .activity = "X"},
+     .description = "Contribuinte com atividade no Exterior - Criacao ou alteracao dos dados.",
+     .handler = declaration_command, .activity = "X"},
     {.code = 13, .bar = kDeclaration, .caption = " Diretorios &ZEP2009 ",
-     .description = "Selecione diretorios onde se encontram os contribuintes do ZEP."},
+     .description = "Selecione diretorios onde se encontram os contribuintes do ZEP.",
+     .handler = working_folders_command},
     {.code = 14, .bar = kDeclaration, .caption = " Diretorios &QX2009 ",
-     .description = "Selecione diretorios onde se encontram os contribuintes do QX."},
+     .description = "Selecione diretorios onde se encontram os contribuintes do QX.",
+     .handler = qx_folders_command},
     {.code = 15, .bar = kDeclaration, .caption = " E&xclusao ",
      .description = "Elimina um ou varios contribuinte(s) do banco de dados do ZEP."},
     {.code = 0, .bar = kDeclaration},

@@ -11,59 +11,8 @@ set -euo pipefail
 bin=$1
 zepdb=$2
 here=$(cd "$(dirname "$0")" && pwd)
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-
-sock="zep-e2e-$$"
-session=zep
-data=$(mktemp -d)
-trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$data"' EXIT
-bash "$here/../tools/prepare_data.sh" "$data" "$zepdb" >/dev/null
-
-# Starts the program in a fresh session (80 x 25 unless given); its exit
-# status is shown after it.
-start() {
-  tmux -L "$sock" kill-session -t "$session" 2>/dev/null || true
-  tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x "${1:-80}" -y "${2:-25}" \
-    "cd '$data' && TERM=xterm-256color DIR2009='$data' '$bin'; echo EXITED:\$?; sleep 30"
-}
+source "$here/../tools/tmux_session.sh"
 start
-
-screen() { tmux -L "$sock" capture-pane -p -t "$session"; }
-row() { screen | sed -n "$(($1 + 1))p"; }
-send() { tmux -L "$sock" send-keys -t "$session" "$@"; }
-
-fail() {
-  echo "FAIL: $1"
-  screen
-  exit 1
-}
-
-# Waits until the screen shows a text; fails after five seconds.
-wait_for() {
-  for _ in $(seq 1 50); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
-
-# Waits until screen row r (from 0) holds a text.
-wait_row() {
-  for _ in $(seq 1 50); do
-    if row "$1" | grep -qF -- "$2"; then return 0; fi
-    sleep 0.1
-  done
-  fail "row $1 never showed: $2"
-}
-
-# Escape, then the pause that keeps the next key from reading as Alt+key.
-escape() {
-  send Escape
-  sleep 0.25
-}
-
-checks=0
-pass() { checks=$((checks + 1)); }
 
 # The title screen under the menu bar; no dialog stands in the way.
 wait_for "Terminal 00   ZEP Versão Lib.V"

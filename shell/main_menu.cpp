@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "common/utilities.h"
 #include "common/windows.h"
+#include "declaration/PRINCRUR.h"
 #include "maintenance/OPCRUR.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/net.h"
@@ -184,6 +185,8 @@ void ROTSAIDA(Context& ctx, int code) {
 void exit_command(Context& ctx, CommandCall& call) { ROTSAIDA(ctx, call.chosen.code); }
 
 void dollar_command(Context& ctx, CommandCall&) { dollar_rate(ctx); }
+
+void declaration_command(Context& ctx, CommandCall&) { DECLARA(ctx); }
 
 void print_choice_command(Context& ctx, CommandCall& call) {
   const int code = call.chosen.code;

@@ -43,6 +43,7 @@ void dollar_rate(Context& ctx);
 struct CommandCall;
 void exit_command(Context& ctx, CommandCall& call);            // 16, 71
 void dollar_command(Context& ctx, CommandCall& call);          // 32
+void declaration_command(Context& ctx, CommandCall& call);     // 11, 12
 void print_choice_command(Context& ctx, CommandCall& call);    // 41 to 45
 void printer_choice_command(Context& ctx, CommandCall& call);  // 46, 47
 void copies_command(Context& ctx, CommandCall& call);          // 48

@@ -12,6 +12,7 @@
 #include "common/messages.h"
 #include "common/utilities.h"
 #include "common/windows.h"
+#include "declaration/storage.h"
 #include "entry/JANRUR.h"
 #include "printing/COMUMIMP.h"
 #include "runtime/codepage/cp860.h"
@@ -381,6 +382,9 @@ bool start_up(Context& ctx, const std::string& argument) {
   set_print_lists(ctx);
   ctx.choice.POSVER = ctx.choice.POSHOR = 1;
   ABERTURA(ctx, Table::kZep909);  // step 20
+  // A declaration save this or another workstation left unfinished is
+  // completed before anything reads the working folder.
+  if (StorageResult r = replay_journals(ctx); !r.ok() && r.outcome != StorageOutcome::kHeld) note_failure(ctx, r.why);
   return true;
 }
 

@@ -16,6 +16,7 @@ struct Declaration {
   std::string NOMECONTR = std::string(53, ' ');
   std::string ULT_CPF = std::string(11, ' ');  // CPF of the last taxpayer used
   std::string CTIPOATV = " ";                  // activity location: " " Brazil, "X" abroad
+  std::string DIRDOIR = std::string(40, ' ');  // income-tax program folder of the taxpayer shown
   runtime::Date DT_LC{};                       // today at start-up
   // What the declaration command keeps for its entry pages from one
   // taxpayer to the next (entry/page_loop.h: CALC_MENS, the calculator, the

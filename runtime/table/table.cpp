@@ -6,6 +6,7 @@
 
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/internal/area.h"
+#include "runtime/table/internal/cdx_index.h"
 
 // Invariant numbers refer to the list in internal/lock_scheme.h.
 
@@ -377,6 +378,12 @@ Status Engine::close_all() {
       if (!s && result) result = s;
     }
   return result;
+}
+
+Result<std::vector<std::string>> Engine::index_tags(const std::string& path) {
+  auto file = files_.open(path, OpenMode{.write = false});
+  if (!file) return file.status();
+  return cdx_tag_names(**file);
 }
 
 Status Engine::create_table(const std::string& path, std::vector<FieldDesc> fields, bool structural_cdx) {

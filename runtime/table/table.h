@@ -203,6 +203,11 @@ class Engine {
   Status create_table(const std::string& path, std::vector<FieldDesc> fields,
                       bool structural_cdx = false);
 
+  // The tag names an index file holds (upper case), read without opening
+  // it as an order: whether a file kept by another program holds orders
+  // this program would not keep up to date.
+  Result<std::vector<std::string>> index_tags(const std::string& path);
+
   Files& files() { return files_; }
   Clock& clock() { return clock_; }
 

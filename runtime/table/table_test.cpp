@@ -427,6 +427,20 @@ TEST_F(TableTest, IndexesFollowAppendsAndReplacedKeys) {
 // What a process killed in the middle of a write leaves: an exclusive open
 // (nobody else can be writing) mends it and says so; a shared open reads
 // past it and leaves it to others.
+// The tags of an index file, read without opening it as an order: ours hold
+// the one named after the file; a file that is not an index is refused.
+TEST_F(TableTest, IndexTagsAreListedByName) {
+  WorkArea& a = open(1);
+  ASSERT_TRUE(a.index_on("UPPER(NOME)", path("TB.cdx")));
+  const std::string table = a.path();
+  ASSERT_TRUE(a.close());
+  auto tags = engine_.index_tags(path("TB.cdx"));
+  ASSERT_TRUE(tags) << tags.status().message();
+  EXPECT_EQ(*tags, (std::vector<std::string>{"TB"}));
+  EXPECT_FALSE(engine_.index_tags(table));
+  EXPECT_FALSE(engine_.index_tags(path("NONE.cdx")));
+}
+
 TEST_F(TableTest, AnExclusiveOpenMendsWhatADeadWriterLeft) {
   {
     WorkArea& a = open(1, true);

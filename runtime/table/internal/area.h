@@ -215,7 +215,8 @@ struct WorkArea::Rep {
     auto unlock_append = [&] { return exclusive ? Status::ok() : f.unlock(al.offset, al.length); };
     Status s = refresh_count();
     const std::uint32_t n = count() + 1;
-    if (s && !exclusive) {
+    // Under the file lock the new record is ours already, and the lock stays.
+    if (s && !exclusive && !file_locked) {
       s = release_locks();  // (2)
       if (s) {
         LockRange rl = record_lock(geometry(), n);

@@ -99,6 +99,18 @@ std::string cdx_tag_name(std::string_view path) {
   return name;
 }
 
+Result<std::vector<std::string>> cdx_tag_names(File& file) {
+  Result<std::uint64_t> size = file.size();
+  if (!size) return size.status();
+  if (*size < kCdxHeaderSize + cdx::kPageSize)
+    return Status::corrupt("index file " + file.path() + ": too short for an index");
+  Result<std::vector<TagEntry>> tags = read_tags(file, *size);
+  if (!tags) return tags.status();
+  std::vector<std::string> names;
+  for (const TagEntry& t : *tags) names.push_back(t.name);
+  return names;
+}
+
 Status CdxIndex::Rep::corrupt(const std::string& what) const {
   return Status::corrupt("index file " + path + ": " + what);
 }

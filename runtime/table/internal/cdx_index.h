@@ -130,6 +130,10 @@ constexpr std::uint64_t kCdxCounterOffset = 8;
 // at most 10 characters ("/d/ZEP909B.cdx" -> "ZEP909B").
 std::string cdx_tag_name(std::string_view path);
 
+// The names of every tag an index file holds, upper case, in the order of
+// its tag directory. Damaged files: kCorrupt naming the file.
+Result<std::vector<std::string>> cdx_tag_names(File& file);
+
 enum class SeekMode {
   kExact,  // not found: the cursor goes to the end
   kSoft,   // not found: the cursor stays on the next greater key, or the end

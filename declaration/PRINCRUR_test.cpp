@@ -1,0 +1,204 @@
+#include "declaration/PRINCRUR.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/test_context.h"
+#include "declaration/storage.h"
+#include "runtime/table/table.h"
+#include "store/ROTIRUR.h"
+#include "store/rows.h"
+#include "store/tables.h"
+
+namespace zep {
+namespace {
+
+namespace fs = std::filesystem;
+using runtime::Value;
+using runtime::keys::Key;
+using runtime::keys::KeyCode;
+using runtime::table::WorkArea;
+using test_support::TestContext;
+
+const Key kEnter = Key::plain(KeyCode::kEnter);
+const Key kEsc = Key::plain(KeyCode::kEsc);
+
+// A working folder with taxpayers ANA (111.444.777-35) and BRUNO
+// (529.982.247-25), both with a Brazil declaration, as terminal 00.
+class Prompt : public ::testing::Test {
+ protected:
+  Prompt() {
+    std::string templ = "/tmp/zepprompt_XXXXXX";
+    folder = ::mkdtemp(templ.data());
+        t.ctx.folders.LOCARQ = t.ctx.folders.ARQDEF = t.ctx.folders.LOCTRAB = folder + "/";
+    t.ctx.installation.TEMP_SAL = 98;
+    // The installation's status table.
+    const std::string status = folder + "/STATUS.dbf";
+    EXPECT_TRUE(engine.create_table(status, field_list(layout_of(Table::kStatus))).is_ok());
+    WorkArea& s = engine.area(44);
+    EXPECT_TRUE(s.use(status, {.exclusive = true, .read_only = false, .alias = {}}).is_ok());
+    EXPECT_TRUE(s.append_blank().is_ok() && s.put("COD", Value{2.0}).is_ok() &&
+                s.put("DESCRICAO", Value{std::string("EM ANDAMENTO")}).is_ok() && s.close().is_ok());
+    for (auto [cpf, name] : {std::pair{"11144477735", "ANA"}, std::pair{"52998224725", "BRUNO"}}) {
+      compute::Declaration d;
+      d.CPF = cpf;
+      EXPECT_TRUE(load_declaration(t.ctx, d, {.existing = false}).ok());
+      d.reg.NOMECONTR = name;
+      EXPECT_TRUE(save_declaration(t.ctx, d).ok());
+    }
+    FECHA_PROV(t.ctx);
+    (void)engine.close_all();
+    EXPECT_TRUE(ABERTURA(t.ctx, Table::kZep909));
+  }
+  ~Prompt() override {
+    (void)engine.close_all();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+  // The register row of a CPF, "" when there is none.
+  std::string name_of(const std::string& cpf) {
+    WorkArea& reg = engine.area(9);
+    (void)reg.set_order(1);
+    runtime::Result<bool> found = reg.seek(Value{cpf});
+    if (!found || !*found) return "";
+    return std::get<std::string>(*reg.get("NOMECONTR")).substr(0, 10);
+  }
+
+  TestContext t;
+  runtime::table::Engine& engine = t.engine;
+  std::string folder;
+};
+
+TEST_F(Prompt, TypedCpfIsLoadedSavedAtTheEndAndRemembered) {
+  bool asked = false;
+  t.type("11144477735");  // the eleventh digit leaves the field
+  t.then(kEsc);            // page 1: Esc asks the end question
+  t.then([&] { asked = t.find(" Termina  a  Declaração ?").first >= 0; }).then(kEnter);  // "Sim"
+  t.then(kEsc);  // back at the prompt: leave
+  DECLARA(t.ctx);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(t.ctx.declaration.ULT_CPF, "11144477735");
+  EXPECT_EQ(t.steps_left(), 0u);
+  EXPECT_EQ(fs::file_size(folder + "/SALVA00.jnl"), 0u);  // no save pending
+}
+
+TEST_F(Prompt, WrongCheckDigitsKeepTheCursorInTheFieldAndShowTheRightOnes) {
+  std::pair<int, int> shown{-1, -1};
+  t.type("11144477736");
+  t.then([&] { shown = t.find("O dígito correto deve ser:35"); }).then(kEnter);
+  t.then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_GE(shown.first, 0);
+  EXPECT_EQ(t.steps_left(), 0u);
+}
+
+TEST_F(Prompt, CpfWithABlankIsRefused) {
+  std::pair<int, int> shown{-1, -1};
+  t.type("111444777").then(Key::ctrl('Y')).then(kEnter);  // "111.444.777-  "
+  t.then([&] { shown = t.find("ATENCAO!! CPF está incompleto."); }).then(kEnter);
+  t.then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_GE(shown.first, 0);
+}
+
+TEST_F(Prompt, UnknownCpfAskedToIncludeNaoEndsTheCommand) {
+  bool asked = false;
+  t.type("00000000191");
+  t.then([&] { asked = t.find("em nenhuma das Pastas indicadas. Inclui?").first >= 0; });
+  t.then(Key::character('N'));
+  DECLARA(t.ctx);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(t.steps_left(), 0u);
+  EXPECT_EQ(name_of("00000000191"), "");
+}
+
+TEST_F(Prompt, NewTaxpayerGetsItsRegisterRowAtTheSave) {
+  t.type("00000000191").then(Key::character('S'));  // Inclui? Sim
+  t.then(kEsc).then(kEnter);                                        // page 1; Termina? Sim
+  t.then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_EQ(t.steps_left(), 0u);
+  EXPECT_EQ(name_of("00000000191"), std::string(10, ' '));
+}
+
+TEST_F(Prompt, NameSearchFindsTheFirstNameAtOrAfterTheTypedPart) {
+  t.then(Key::ctrl('Y')).then(kEnter);  // empty CPF: the name search
+  t.type("BR").then(kEnter);     // not exact: the list opens on BRUNO
+  t.then(kEnter);                 // take it: the CPF is accepted
+  t.then(kEsc).then(Key::character('I'));  // page 1; Termina? Ignore
+  t.then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_EQ(t.ctx.declaration.CPF, "52998224725");
+  EXPECT_EQ(t.steps_left(), 0u);
+}
+
+TEST_F(Prompt, EscInTheNameSearchNeverStartsANewTaxpayer) {
+  bool asked = false;
+  t.then(Key::ctrl('Y')).then(kEnter).then(kEsc);  // the name search left without a name
+  t.then([&] { asked = t.find("Inclui?").first >= 0; }).then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(t.steps_left(), 0u);
+}
+
+TEST_F(Prompt, TakeOverWithoutScratchTablesSaysSoAndStays) {
+  for (const char* f : {"PRA_100.dbf", "PRA_200.dbf", "PRA_300.dbf", "PRA_400.dbf", "PRA_500.dbf", "PRA_600.dbf"})
+    fs::remove(folder + "/" + f);
+  bool told = false;
+  t.then(Key::function(4));
+  t.then([&] { told = t.find("Impossível recuperar o último CPF.").first >= 0; }).then(kEnter);
+  t.then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_TRUE(told);
+}
+
+// "Ignore" keeps the scratch tables; F4 brings that declaration back, but
+// not from the other activity location's menu entry.
+TEST_F(Prompt, TakeOverOnlyForTheSameActivityLocation) {
+  t.type("52998224725").then(kEsc).then(Key::character('I')).then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_EQ(last_interrupted_cpf(t.ctx, " "), std::optional<std::string>("52998224725"));
+  bool told = false;
+  t.then([&] { told = t.find("Brasil.").first >= 0; }).then(kEnter);
+  EXPECT_EQ(last_interrupted_cpf(t.ctx, "X"), std::nullopt);
+  EXPECT_TRUE(told);
+}
+
+// The time of use reaches TEM_USO at the save, across midnight too.
+TEST_F(Prompt, TimeOfUseIsStoredAcrossMidnight) {
+  t.clock.set(runtime::Date::from_ymd(2009, 4, 30), 86400 - 60);
+  t.type("11144477735");
+  t.then([&] { t.clock.advance(3720); });  // on page 1 for an hour and two minutes
+  t.then(kEsc).then(kEnter).then(kEsc);
+  DECLARA(t.ctx);
+  ASSERT_TRUE(ABERTURA(t.ctx, Table::kZep109));
+  WorkArea& main = engine.area(1);
+  ASSERT_TRUE(*main.seek(Value{std::string("11144477735 ")}));
+  EXPECT_EQ(std::get<double>(*main.get("TEM_USO")), 3720);
+}
+
+// F11 shows the taxpayer's notes on a table of its own: the scratch notes
+// of an interrupted declaration stay as they were.
+TEST_F(Prompt, NotesViewLeavesTheScratchNotesAlone) {
+  t.type("52998224725").then(kEsc).then(Key::character('I')).then(kEsc);  // BRUNO's work left unsaved
+  DECLARA(t.ctx);
+  WorkArea& notes = engine.area(60);
+  ASSERT_TRUE(notes.use(folder + "/PRA_600.dbf", {.exclusive = true, .read_only = false, .alias = {}}).is_ok());
+  ASSERT_TRUE(notes.append_blank().is_ok());
+  ASSERT_TRUE(notes.put("CPF", Value{std::string("52998224725")}).is_ok());
+  ASSERT_TRUE(notes.put("OBSERV", Value{std::string("NOTA AINDA NAO GRAVADA")}).is_ok());
+  ASSERT_TRUE(notes.close().is_ok());
+
+  t.then(Key::function(11)).then(kEsc).then(kEsc);  // the notes view, left; the prompt, left
+  DECLARA(t.ctx);
+  EXPECT_EQ(t.steps_left(), 0u);
+  ASSERT_TRUE(notes.use(folder + "/PRA_600.dbf", {.exclusive = false, .read_only = true, .alias = {}}).is_ok());
+  EXPECT_EQ(*notes.reccount(), 1u);
+  (void)notes.close();
+  EXPECT_FALSE(fs::exists(folder + "/PEND00.dbf"));
+  EXPECT_EQ(last_interrupted_cpf(t.ctx, " "), std::optional<std::string>("52998224725"));
+}
+
+}  // namespace
+}  // namespace zep

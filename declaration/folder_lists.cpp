@@ -1,0 +1,214 @@
+#include "declaration/folder_lists.h"
+
+#include "common/diagnostics.h"
+#include "common/dialogs.h"
+#include "common/messages.h"
+#include "common/utilities.h"
+#include "common/windows.h"
+#include "entry/EDITRUR.h"
+#include "runtime/codepage/cp860.h"
+#include "runtime/table/table.h"
+#include "store/ROTIRUR.h"
+#include "store/access.h"
+#include "store/report.h"
+#include "store/rows.h"
+#include "store/settings.h"
+#include "store/tables.h"
+
+namespace zep {
+
+using runtime::Value;
+using runtime::codepage::cp860;
+using runtime::form::Verdict;
+using runtime::table::WorkArea;
+
+namespace {
+
+constexpr int kList = number(Table::kDirar);
+constexpr int kRegister = number(Table::kZep909);
+constexpr int kWindowSlot = 4;
+constexpr std::size_t kDirdoirWidth = 40;  // ZEP909's DIRDOIR holds the folder with its "/"
+
+// The list's work area, opened when it is not.
+WorkArea* folder_list(Context& ctx, Table table) {
+  WorkArea& area = ctx.engine.area(number(table));
+  if (!area.used())
+    if (const StoreStatus s = open_folder_list(ctx, table, false); !s) {
+      tell_user(ctx, s);
+      return nullptr;
+    }
+  ctx.engine.select(area.number());
+  return &area;
+}
+
+// Writes text fields of the list's current row, which this workstation has
+// locked, and lets the lock go. False, with the user told, when that fails.
+bool write_row(Context& ctx, WorkArea& list, std::initializer_list<std::pair<const char*, std::string>> values) {
+  runtime::Status s;
+  for (const auto& [field, text] : values)
+    if (s) s = list.put(field, Value(text));
+  const runtime::Status released = list.unlock();
+  if (s) s = released;
+  if (s) return true;
+  tell_write_failure(ctx, s, shown_path(list.path()), cp860("Não foi possível gravar a lista de pastas "));
+  return false;
+}
+
+// ROTATIVID into the terminal's CONFIG row, under its record lock.
+void store_working_folder(Context& ctx) {
+  WorkArea& config = ctx.engine.area(number(Table::kConfig));
+  if (!config.used() && !ABERTURA(ctx, Table::kConfig)) return;
+  ctx.engine.select(config.number());
+  runtime::Result<bool> found = config.seek(Value(ctx.folders.NUSU));
+  if (!found || !*found) return;
+  store_row(ctx, working_folder_binding(), ctx.folders, cp860("A pasta de trabalho do terminal não foi gravada."));
+}
+
+// The framed window of a list editor with its heading lines, the list run
+// in `mode`, the window closed.
+void run_list(Context& ctx, WorkArea& list, int mode, int bottom, int right, std::initializer_list<const char*> heading,
+              ListServices& services) {
+  const int colour = runtime::terminal::parse_colour(ctx.colours.COR_1_CLI).value_or(7);
+  DEFINEJAN(ctx, kWindowSlot, colour, colour, colour, 7, 18, bottom, right, WindowKind::kFramedEdge);
+  ABREJAN(ctx, kWindowSlot);
+  int row = 2;
+  for (const char* line : heading) ESCRLCOL(ctx, kWindowSlot, row++, 2, cp860(line));
+  ctx.engine.select(list.number());
+  (void)list.go_top();
+  (void)EDITA(ctx, mode, services);
+  FECHAJAN(ctx, kWindowSlot);
+}
+
+}  // namespace
+
+bool MUDADIR(Context& ctx, const std::string& folder) {
+  CallFrame frame(ctx, "MUDADIR", __LINE__, __FILE__);
+  const std::string dir = BAR_FORA(trim(folder));
+  if (!VERDIR(dir) && !CRI_NDIR(ctx, dir, " ZEP2009")) return false;
+  // The register's layout lives in the working folder: open it as if this
+  // folder were that one.
+  const std::string working = ctx.folders.LOCARQ;
+  ctx.folders.LOCARQ = BAR_DIR(dir);
+  const bool opened = ABERTURA(ctx, Table::kZep909);
+  ctx.folders.LOCARQ = working;
+  if (!opened) return false;
+  WorkArea& reg = ctx.engine.area(kRegister);
+  ctx.engine.select(kRegister);
+  (void)reg.set_order(1);
+  runtime::Result<bool> found = reg.seek(Value(ctx.declaration.CPF));
+  if (found && *found)
+    ctx.declaration.NOMECONTR = field_text(reg, "NOMECONTR");
+  else
+    (void)reg.go_top();
+  (void)reg.set_order(2);
+  close_message_window(ctx);
+  return true;
+}
+
+bool TROCASIM(Context& ctx, int mode) {
+  CallFrame frame(ctx, "TROCASIM", __LINE__, __FILE__);
+  WorkArea* found = folder_list(ctx, Table::kDirar);
+  if (found == nullptr) return false;
+  WorkArea& list = *found;
+  const std::uint32_t chosen = list.eof() ? 0 : list.recno();
+  for (runtime::Status s = list.go_top(); s && !list.eof(); s = list.skip(1))
+    if (list.recno() != chosen && trim(field_text(list, "SELEC")) == "S" && REC_LOCK(ctx, 5))
+      (void)write_row(ctx, list, {{"SELEC", "N"}});
+  if (mode == 1) {
+    runtime::Result<std::uint32_t> rows = list.reccount();
+    if (chosen == 0 && rows && *rows == 0) {
+      if (!ADD_REC(ctx, 5)) return false;
+    } else {
+      if (chosen == 0 || !list.go_to(chosen) || !REC_LOCK(ctx, 5)) return false;
+    }
+    std::string folder = trim(field_text(list, "DIRETOR"));
+    if (folder.empty()) folder = definitions_folder_text(ctx);
+    if (!write_row(ctx, list, {{"SELEC", "S"}, {"DIRETOR", folder}})) return false;
+    ctx.folders.ROTATIVID = folder;
+    ctx.folders.ROTA = folder;
+    ctx.folders.LOCARQ = BAR_DIR(folder);
+    CORRECAO(ctx);
+  } else if (chosen != 0) {
+    (void)list.go_to(chosen);
+  }
+  ctx.folders.LOCARQ = BAR_DIR(trim(ctx.folders.ROTATIVID));
+  MUDADIR(ctx, ctx.folders.LOCARQ);
+  store_working_folder(ctx);
+  ctx.engine.select(kList);
+  return true;
+}
+
+bool BUSCA_OUTRO(Context& ctx, const std::string& cpf) {
+  CallFrame frame(ctx, "BUSCA_OUTRO", __LINE__, __FILE__);
+  const std::string working = ctx.folders.LOCARQ;
+  if (WorkArea* list = folder_list(ctx, Table::kDirar)) {
+    for (runtime::Status s = list->go_top(); s && !list->eof(); s = list->skip(1)) {
+      const std::string folder = trim(field_text(*list, "DIRETOR"));
+      if (folder.empty() || BAR_DIR(folder) == working || !existing_file(BAR_DIR(folder) + "ZEP909.dbf")) continue;
+      const std::uint32_t row = list->recno();
+      const bool opened = MUDADIR(ctx, folder);
+      ctx.engine.select(kList);
+      (void)list->go_to(row);
+      if (!opened) continue;
+      WorkArea& reg = ctx.engine.area(kRegister);
+      (void)reg.set_order(1);
+      runtime::Result<bool> found = reg.seek(Value(cpf));
+      if (!found || !*found) continue;
+      ctx.declaration.NOMECONTR = field_text(reg, "NOMECONTR");
+      ctx.declaration.CPF = cpf;
+      if (!TROCASIM(ctx, 1)) break;
+      (void)reg.set_order(1);
+      (void)reg.seek(Value(cpf));
+      ctx.engine.select(kRegister);
+      return true;
+    }
+  }
+  MUDADIR(ctx, working);
+  ctx.declaration.NOMECONTR = std::string(47, ' ');
+  (void)ctx.engine.area(kRegister).set_order(1);
+  ctx.engine.select(kRegister);
+  return false;
+}
+
+void MOS_DIR(Context& ctx) {
+  CallFrame frame(ctx, "MOS_DIR", __LINE__, __FILE__);
+  WorkArea* list = folder_list(ctx, Table::kDirar);
+  if (list == nullptr) return;
+  ListServices services;
+  services.select_working_folder = [&ctx](const std::string&) { TROCASIM(ctx, 1); };
+  run_list(ctx, *list, 14, 23, 65,
+           {"Escreva a lista dos diretórios onde poderá ter", "informações para o ZEP2009 procurar.Marque com",
+            "a letra S na coluna SEL o diretório atual.    "},
+           services);
+}
+
+void edit_qx_folders(Context& ctx) {
+  CallFrame frame(ctx, "edit_qx_folders", __LINE__, __FILE__);
+  WorkArea* list = folder_list(ctx, Table::kDiret);
+  if (list == nullptr) return;
+  ListServices services;
+  services.check = [&ctx](std::string_view field, Value& value) {
+    const std::string* text = std::get_if<std::string>(&value);
+    if (field != "DIRETOR" || text == nullptr) return Verdict(true);
+    const std::string folder = BAR_FORA(trim(*text));
+    if (trim(*text).empty()) return Verdict(true);
+    if (!ESPCIF(ctx, folder)) return Verdict(false);
+    if (BAR_DIR(folder).size() > kDirdoirWidth) {
+      ALERT(ctx, cp860("A pasta ") + folder + cp860(" é longa demais: com a barra final ela precisa caber nos ") +
+                     std::to_string(kDirdoirWidth) + cp860(" caracteres do diretório do QX (DIRDOIR)."));
+      return Verdict(false);
+    }
+    return Verdict(true);
+  };
+  // The window ends on the screen's last row.
+  run_list(ctx, *list, 15, 24, 59,
+           {"Escreva a lista dos diretórios do QX2009", "onde o ZEP2009 deve procurar para gravar",
+            "os  dados  calculados  e  que  devem ser", "transportados para a declaracão         "},
+           services);
+}
+
+void working_folders_command(Context& ctx, CommandCall&) { MOS_DIR(ctx); }
+
+void qx_folders_command(Context& ctx, CommandCall&) { edit_qx_folders(ctx); }
+
+}  // namespace zep

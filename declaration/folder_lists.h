@@ -1,0 +1,67 @@
+#pragma once
+// The terminal's two folder lists and what hangs on them: the working
+// folders (DIRAR<nn>, work area 26), one of which is the working folder, and
+// the income-tax program's folders (DIRET<nn>, work area 36), searched when
+// a save passes its results on (ACHA_QX.h).
+//
+// Folders are absolute POSIX paths that keep their case; a list cell holds
+// one without its trailing "/". A path longer than what must hold it is
+// refused with a message, never cut: DIRETOR and ROTATIVID hold 40
+// characters, DIRDOIR the income-tax folder with its trailing "/", so a
+// folder of that list holds 39.
+//
+// The working folder lives in ROTATIVID (also the terminal's CONFIG field)
+// and, with its trailing "/", in LOCARQ; its register ZEP909 is open in work
+// area 9.
+//
+// REQUIRES of every routine: ctx.engine is set.
+
+#include <string>
+
+#include "common/context.h"
+
+namespace zep {
+
+struct CommandCall;  // shell/commands.h
+
+// Main menu " Diretorios &ZEP2009 " and F7 at the CPF prompt: the editor of
+// the working-folder list in a framed window (rows 7 to 23, columns 18 to
+// 65). "S" in "SEL." makes the row's folder the working folder (TROCASIM);
+// any other letter but "N" or a blank keeps the cell open; a folder must be
+// an absolute path, and one that does not exist is offered for creation.
+void MOS_DIR(Context& ctx);
+
+// Main menu " Diretorios &QX2009 ": the editor of the income-tax program's
+// folder list (rows 7 to 24, columns 18 to 59). A folder must be an absolute
+// path of at most 39 characters; an empty cell is left to be skipped.
+void edit_qx_folders(Context& ctx);
+
+// The main menu's commands 13 and 14: MOS_DIR and edit_qx_folders.
+void working_folders_command(Context& ctx, CommandCall& call);
+void qx_folders_command(Context& ctx, CommandCall& call);
+
+// Makes the current row of the working-folder list the marked one ("N" on
+// every other row marked "S", each under its record lock). Mode 1 also makes
+// it the working folder: the row is locked (5 seconds; false when it is not
+// obtained), marked "S", given the definitions folder when its folder is
+// empty; ROTATIVID and LOCARQ follow it, the assets table's structure check
+// runs there. Either mode then opens the working folder's register (MUDADIR)
+// and writes ROTATIVID into the terminal's CONFIG row.
+bool TROCASIM(Context& ctx, int mode);
+
+// Opens the register ZEP909 of `folder` in work area 9 with its three
+// orders; a folder that does not exist is offered for creation first ("Nao"
+// or a failure leaves area 9 as it was: false). Seeks the current CPF: found,
+// NOMECONTR becomes the row's name; else the first row. Leaves the name
+// order active.
+bool MUDADIR(Context& ctx, const std::string& folder);
+
+// Looks for `cpf` in the other working folders of the list, top first,
+// skipping the working folder and folders without ZEP909.dbf. Found: that
+// folder becomes the working folder (TROCASIM(1) on its row), CPF and
+// NOMECONTR are the taxpayer's, the register stands on its row in CPF order:
+// true. Not found: the working folder's register is opened again in CPF
+// order, NOMECONTR becomes 47 blanks: false.
+bool BUSCA_OUTRO(Context& ctx, const std::string& cpf);
+
+}  // namespace zep

@@ -1,0 +1,657 @@
+#include "declaration/storage.h"
+
+#include <array>
+#include <cctype>
+#include <optional>
+
+#include "declaration/journal.h"
+#include "entry/scratch_lists.h"
+#include "entry/compute/computation.h"
+#include "entry/compute/saving.h"
+#include "runtime/table/table.h"
+#include "store/access.h"
+#include "store/rows.h"
+#include "store/tables.h"
+
+namespace zep {
+
+using compute::Decimal;
+using compute::FieldInfo;
+using compute::FieldValue;
+using compute::Record;
+using runtime::Result;
+using runtime::Status;
+using runtime::Value;
+using runtime::table::WorkArea;
+
+namespace {
+
+constexpr int kRegisterArea = 9;
+constexpr std::array<Table, 6> kDeclarationTables = {Table::kZep109, Table::kZep209, Table::kZep309,
+                                                     Table::kZep409, Table::kZep509, Table::kZep609};
+constexpr std::array<Table, 6> kScratchTables = {Table::kPra1, Table::kPra2, Table::kPra3,
+                                                 Table::kPra4, Table::kPra5, Table::kPra6};
+
+WorkArea& area_of(Context& ctx, int n) { return ctx.engine.area(n); }
+
+StorageResult failed(Status why, std::string table = {}) {
+  return {StorageOutcome::kFailed, std::move(why), std::move(table)};
+}
+StorageResult held(Status why, std::string table) { return {StorageOutcome::kHeld, std::move(why), std::move(table)}; }
+// The table a store failure names, as its alias: "ZEP409".
+StorageResult from_store(const StoreStatus& s) {
+  std::string table = s.file();
+  if (const std::size_t slash = table.rfind('/'); slash != std::string::npos) table.erase(0, slash + 1);
+  if (const std::size_t dot = table.find('.'); dot != std::string::npos) table.erase(dot);
+  for (char& c : table) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (s.held_elsewhere()) return held(s.why(), table);
+  return failed(s.why(), table);
+}
+
+std::string pad(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+// A working value as its field takes it; nullopt for a text longer than the
+// field (blanks at its end excepted).
+std::optional<Value> field_value(const FieldValue& v, const FieldInfo& f) {
+  if (const auto* t = std::get_if<std::string>(&v)) {
+    std::string text = *t;
+    while (text.size() > static_cast<std::size_t>(f.width) && text.back() == ' ') text.pop_back();
+    if (text.size() > static_cast<std::size_t>(f.width)) return std::nullopt;
+    return pad(std::move(text), static_cast<std::size_t>(f.width));
+  }
+  if (const auto* n = std::get_if<Decimal>(&v)) return n->round(f.decimals).to_double();
+  return std::get<bool>(v);
+}
+
+std::optional<FieldValue> working_value(const Value& v, const FieldInfo& f) {
+  switch (f.type) {
+    case 'C':
+      if (runtime::is_text(v)) return std::get<std::string>(v);
+      break;
+    case 'N':
+      if (runtime::is_number(v)) return Decimal::from_double(std::get<double>(v)).round(f.decimals);
+      break;
+    case 'L':
+      if (runtime::is_logical(v)) return std::get<bool>(v);
+      break;
+  }
+  return std::nullopt;
+}
+
+// The fields of `record` from the current row of `area` into d; `skip_unloaded`
+// leaves the values a row does not give (the register's I5_09, I6_10).
+Status load_row(WorkArea& area, Record record, compute::Declaration& d, bool skip_unloaded) {
+  for (const FieldInfo& f : compute::declaration_fields()) {
+    if (f.record != record || (skip_unloaded && !f.loaded)) continue;
+    const int index = area.field_index(f.name);
+    if (index < 0) continue;  // an older layout: the value stays as cleared
+    Result<Value> v = area.get(index);
+    if (!v) return v.status();
+    if (std::optional<FieldValue> w = working_value(*v, f))
+      if (Status st = compute::set_field(d, record, f.name, *w); !st) return st;
+  }
+  return Status::ok();
+}
+
+Result<Value> stored_value(const compute::Declaration& d, Record record, const char* name) {
+  const FieldInfo* f = compute::find_field(record, name);
+  const std::optional<FieldValue> v = f ? compute::get_field(d, record, name) : std::nullopt;
+  if (!v) return Status::invalid(std::string("no working value for ") + name);
+  std::optional<Value> out = field_value(*v, *f);
+  if (!out) return Status::invalid(std::string(f->caption) + ": texto maior que o campo");
+  return *out;
+}
+
+bool same_key(WorkArea& area, std::string_view cpf, std::string_view location) {
+  Result<Value> c = area.get("CPF");
+  Result<Value> l = area.get("ATV_EXTER");
+  if (!c || !l || !runtime::is_text(*c) || !runtime::is_text(*l)) return false;
+  const std::string& lv = std::get<std::string>(*l);
+  return std::get<std::string>(*c) == cpf && (lv.empty() ? std::string(" ") : lv) == location;
+}
+
+// Positions on the first record of the declaration key in order 1; false
+// when there is none.
+Result<bool> seek_declaration(WorkArea& area, const std::string& key) {
+  if (Status st = area.set_order(1); !st) return st;
+  Result<bool> found = area.seek(Value{key});
+  if (!found) return found.status();
+  return !area.eof() && same_key(area, key.substr(0, 11), key.substr(11, 1));
+}
+
+Status ensure_register(Context& ctx) {
+  WorkArea& reg = area_of(ctx, kRegisterArea);
+  if (!reg.used()) {
+    if (StoreStatus s = open_layout(ctx, layout_of(Table::kZep909), false); !s) return s.why().is_ok() ? Status::io_error(s.file()) : s.why();
+  }
+  return Status::ok();
+}
+
+// Seeks the CPF in the register's CPF order, leaving the order as found.
+Result<bool> seek_register(Context& ctx, const std::string& cpf) {
+  WorkArea& reg = area_of(ctx, kRegisterArea);
+  const int order = reg.order();
+  if (Status st = reg.set_order(1); !st) return st;
+  Result<bool> found = reg.seek(Value{cpf});
+  if (Status st = reg.set_order(order); !st) return st;
+  if (!found) return found.status();
+  return *found;
+}
+
+void close_declaration_tables(Context& ctx) {
+  for (Table t : kDeclarationTables) (void)area_of(ctx, number(t)).close();
+}
+
+// How a load or save has the declaration tables to itself.
+enum class Hold {
+  kExclusive,  // opened exclusively: what a replay needs (the opening mends what a crash left)
+  kFileLock,   // opened shared, each under its file lock: loads and saves
+};
+
+StorageResult open_declaration_tables(Context& ctx, Hold hold) {
+  for (Table t : kDeclarationTables) {
+    StoreStatus s = open_layout(ctx, layout_of(t), hold == Hold::kExclusive);
+    if (!s) {
+      close_declaration_tables(ctx);
+      return from_store(s);
+    }
+    if (hold == Hold::kFileLock) {
+      Result<bool> mine = area_of(ctx, number(t)).lock_file();
+      if (!mine || !*mine) {
+        close_declaration_tables(ctx);
+        const std::string alias = layout_of(t).base;
+        if (!mine) return failed(mine.status(), alias);
+        return held(Status::locked(alias + ": held by another workstation"), alias);
+      }
+    }
+  }
+  return {};
+}
+
+std::string table_alias(int n) { return layout_of(kDeclarationTables[static_cast<std::size_t>(n)]).base; }
+
+// An append cut short leaves a blank record at the end of the table (the
+// values of a new record reach the file when the area leaves it): such
+// records, which belong to no declaration, go before the journal's records
+// are appended again.
+// On a shared table (the register) a blank record is taken only when its
+// lock is free: another workstation may be filling its new row right now.
+Result<int> drop_torn_appends(WorkArea& area) {
+  int dropped = 0;
+  const int order = area.order();
+  Status st = area.set_order(0);
+  if (st) st = area.go_bottom();
+  while (st && !area.eof() && !area.bof()) {
+    Result<Value> c = area.get("CPF");
+    if (!c) return c.status();
+    if (!runtime::is_text(*c) || std::get<std::string>(*c).find_first_not_of(' ') != std::string::npos) break;
+    const bool own_lock = !area.exclusive() && !area.holds_file_lock();
+    if (own_lock) {
+      Result<bool> mine = area.lock_record();
+      if (!mine) return mine.status();
+      if (!*mine) break;
+    }
+    st = area.delete_record();
+    ++dropped;
+    if (st && own_lock) st = area.unlock();
+    if (st) st = area.skip(-1);
+  }
+  if (Status back = area.set_order(order); st && !back) return back;
+  if (!st) return st;
+  return dropped;
+}
+
+// Whether the current record holds `record` in the fields of `index`.
+Result<bool> holds(WorkArea& area, const std::vector<int>& index, const std::vector<Value>& record) {
+  for (std::size_t i = 0; i < record.size() && i < index.size(); ++i) {
+    if (index[i] < 0) continue;
+    Result<Value> now = area.get(index[i]);
+    if (!now) return now.status();
+    if (*now != record[i]) return false;
+  }
+  return true;
+}
+
+// Makes the current record hold `record`, writing only the fields that differ.
+Status overwrite(WorkArea& area, const std::vector<int>& index, const std::vector<Value>& record) {
+  for (std::size_t i = 0; i < record.size() && i < index.size(); ++i) {
+    if (index[i] < 0) continue;
+    Result<Value> now = area.get(index[i]);
+    if (!now) return now.status();
+    if (*now != record[i])
+      if (Status st = area.put(index[i], record[i]); !st) return st;
+  }
+  return Status::ok();
+}
+
+// What one table needs: the stored records of the key, in index order,
+// that differ from the journal's record of the same rank (rank, record
+// number), those past the journal's records, and how many there are.
+struct TablePlan {
+  std::vector<std::pair<std::size_t, std::uint32_t>> differing;
+  std::vector<std::uint32_t> surplus;
+  std::size_t stored = 0;
+};
+
+Result<TablePlan> plan_table(WorkArea& area, const std::string& key, const std::vector<int>& index,
+                             const JournalTable& t) {
+  TablePlan plan;
+  Result<bool> found = seek_declaration(area, key);
+  if (!found) return found.status();
+  while (*found && !area.eof() && same_key(area, key.substr(0, 11), key.substr(11, 1))) {
+    const std::size_t rank = plan.stored++;
+    if (rank >= t.records.size()) {
+      plan.surplus.push_back(area.recno());
+    } else {
+      Result<bool> same = holds(area, index, t.records[rank]);
+      if (!same) return same.status();
+      if (!*same) plan.differing.emplace_back(rank, area.recno());
+    }
+    if (Status st = area.skip(1); !st) return st;
+  }
+  return plan;
+}
+
+// What applying a journal changes: per table its plan and the torn appends
+// dropped on the way; whether the register row already holds the values.
+struct JournalPlan {
+  std::array<TablePlan, 6> tables;
+  std::array<int, 6> dropped{};
+  bool register_same = false;
+
+  bool changes(const SaveJournal& j, std::size_t n) const {
+    return dropped[n] > 0 || !tables[n].differing.empty() || !tables[n].surplus.empty() ||
+           tables[n].stored != j.tables[n].records.size();
+  }
+  bool nothing_to_do(const SaveJournal& j) const {
+    for (std::size_t n = 0; n < 6; ++n)
+      if (changes(j, n)) return false;
+    return register_same;
+  }
+};
+
+std::vector<int> field_indexes(WorkArea& area, const JournalTable& t) {
+  std::vector<int> index;
+  for (const std::string& f : t.fields) index.push_back(area.field_index(f));
+  return index;
+}
+
+// Reads what the journal would change (the tables open in areas 1 to 6,
+// the register row locked when it exists).
+StorageResult plan_journal(Context& ctx, const SaveJournal& j, JournalPlan& plan) {
+  for (std::size_t n = 0; n < 6; ++n) {
+    WorkArea& area = area_of(ctx, static_cast<int>(n) + 1);
+    const auto fail = [&](const Status& st) { return failed(st, table_alias(static_cast<int>(n))); };
+    Result<int> dropped = drop_torn_appends(area);
+    if (!dropped) return fail(dropped.status());
+    plan.dropped[n] = *dropped;
+    Result<TablePlan> t = plan_table(area, j.key, field_indexes(area, j.tables[n]), j.tables[n]);
+    if (!t) return fail(t.status());
+    plan.tables[n] = std::move(*t);
+  }
+  WorkArea& reg = area_of(ctx, kRegisterArea);
+  Result<bool> found = seek_register(ctx, j.key.substr(0, 11));
+  if (!found) return failed(found.status(), "ZEP909");
+  plan.register_same = *found;
+  for (const auto& [name, v] : j.register_values) {
+    if (!plan.register_same) break;
+    Result<Value> now = reg.get(name);
+    if (!now) return failed(now.status(), "ZEP909");
+    plan.register_same = *now == v;
+  }
+  return {};
+}
+
+// Invariant (3): the journal into the open tables (areas 1 to 6, exclusive
+// or under their file locks) and the register row, as planned. Per table,
+// the stored records of the key take the journal's records in turn (only
+// what differs is written, so an unchanged list costs no writes), the
+// surplus ones are deleted and the missing ones appended: the same records
+// in the same order as deleting all and appending the journal's, whatever an
+// earlier, interrupted apply left. A table nothing changed in is not synced.
+StorageResult apply_journal(Context& ctx, const SaveJournal& j, const JournalPlan& plan, const SaveProbe& probe) {
+  const auto at = [&](SaveStep step, int table) {
+    if (probe) probe(step, table);
+  };
+  for (std::size_t n = 0; n < 6; ++n) {
+    WorkArea& area = area_of(ctx, static_cast<int>(n) + 1);
+    const auto fail = [&](const Status& st) { return failed(st, table_alias(static_cast<int>(n))); };
+    const JournalTable& t = j.tables[n];
+    const TablePlan& p = plan.tables[n];
+    const std::vector<int> index = field_indexes(area, t);
+    for (const auto& [rank, recno] : p.differing) {
+      Status st = area.go_to(recno);
+      if (st) st = overwrite(area, index, t.records[rank]);
+      if (!st) return fail(st);
+    }
+    for (const std::uint32_t recno : p.surplus) {
+      Status st = area.go_to(recno);
+      if (st) st = area.delete_record();
+      if (!st) return fail(st);
+    }
+    at(SaveStep::kTableCleared, static_cast<int>(n) + 1);
+    for (std::size_t i = p.stored; i < t.records.size(); ++i) {
+      Status st = area.append_blank();
+      if (st) st = overwrite(area, index, t.records[i]);
+      if (!st) return fail(st);
+      at(SaveStep::kRecordAppended, static_cast<int>(n) + 1);
+    }
+    if (plan.changes(j, n))
+      if (Status st = area.commit(); !st) return fail(st);
+    at(SaveStep::kTableWritten, static_cast<int>(n) + 1);
+  }
+
+  WorkArea& reg = area_of(ctx, kRegisterArea);
+  ctx.engine.select(kRegisterArea);
+  if (Result<int> dropped = drop_torn_appends(reg); !dropped) return failed(dropped.status(), "ZEP909");
+  Result<bool> found = seek_register(ctx, j.key.substr(0, 11));
+  if (!found) return failed(found.status(), "ZEP909");
+  if (*found) {
+    if (Status st = lock_record(ctx, 5); !st) return held(st, "ZEP909");
+  } else {
+    if (Status st = add_record(ctx, 5); !st) return held(st, "ZEP909");
+    for (const auto& [name, v] : j.register_new_row)
+      if (Status st = reg.put(name, v); !st) return failed(st, "ZEP909");
+  }
+  for (const auto& [name, v] : j.register_values)
+    if (Status st = reg.put(name, v); !st) return failed(st, "ZEP909");
+  if (!plan.register_same)
+    if (Status st = reg.commit(); !st) return failed(st, "ZEP909");
+  if (Status st = reg.unlock(); !st) return failed(st, "ZEP909");
+  at(SaveStep::kRegisterWritten, 9);
+  return {};
+}
+
+std::string scratch_path(Context& ctx, Table t) {
+  const TableLayout& layout = layout_of(t);
+  return folder_of(ctx, layout) + layout.base + ctx.folders.NUSU;
+}
+
+StorageResult scratch_held(Context& ctx, Table t, const Status& why) {
+  return held(why, std::string(layout_of(t).base) + ctx.folders.NUSU);
+}
+
+// Replaces scratch table `t` with the declaration's records of `source`
+// (positioned on the first one, or not found) and leaves it open
+// exclusively with its index.
+StorageResult copy_into_scratch(Context& ctx, WorkArea& source, bool found, const std::string& key, Table t) {
+  const TableLayout& layout = layout_of(t);
+  WorkArea& dst = area_of(ctx, layout.number);
+  const std::string base = scratch_path(ctx, t);
+  const std::string alias = std::string(layout.base) + ctx.folders.NUSU;
+  if (Status st = dst.close(); !st) return failed(st, alias);
+  auto& files = ctx.engine.files();
+  const std::string dbf = os_path(base + ".dbf");
+  std::string cdx;
+  if (!layout.indexes.empty()) {
+    cdx = os_path(base + ".cdx");
+    if (files.exists(cdx))
+      if (Status st = files.remove(cdx); !st) return failed(st, alias);
+  }
+  if (Status st = ctx.engine.create_table(dbf, field_list(layout)); !st) {
+    if (st.code() == runtime::StatusCode::kLocked) return scratch_held(ctx, t, st);
+    return failed(st, alias);
+  }
+  if (Status st = dst.use(dbf, {.exclusive = true, .read_only = false, .alias = {}}); !st) {
+    if (st.code() == runtime::StatusCode::kLocked) return scratch_held(ctx, t, st);
+    return failed(st, alias);
+  }
+  std::vector<std::pair<int, int>> map;  // source field -> scratch field
+  for (int i = 0; i < static_cast<int>(dst.fields().size()); ++i)
+    if (const int s = source.field_index(dst.fields()[static_cast<std::size_t>(i)].name); s >= 0) map.emplace_back(s, i);
+  const std::string cpf = key.substr(0, 11), location = key.substr(11, 1);
+  while (found && !source.eof() && same_key(source, cpf, location)) {
+    if (Status st = dst.append_blank(); !st) return failed(st, alias);
+    for (const auto& [s, d] : map) {
+      Result<Value> v = source.get(s);
+      if (!v) return failed(v.status(), source.alias());
+      if (Status st = dst.put(d, *v); !st) return failed(st, alias);
+    }
+    if (Status st = source.skip(1); !st) return failed(st, source.alias());
+  }
+  if (!cdx.empty()) {
+    Result<int> order = dst.index_on(layout.indexes[0].key, cdx);
+    if (!order) return failed(order.status(), alias);
+    if (Status st = dst.set_order(*order); !st) return failed(st, alias);
+  }
+  if (Status st = dst.go_top(); !st) return failed(st, alias);
+  return {};
+}
+
+// The journal of this save; also writes the main record into PRA_1<nn>.
+Result<SaveJournal> build_journal(Context& ctx, const compute::Declaration& d) {
+  SaveJournal j;
+  j.key = d.CPF + d.ATV_EXTER;
+  JournalTable& main = j.tables[0];
+  std::vector<Value> record;
+  for (const FieldSpec& f : layout_of(Table::kZep109).fields) {
+    Result<Value> v = std::string(f.name) == "TAM_USO" ? Result<Value>(Value{0.0}) : stored_value(d, Record::kMain, f.name);
+    if (!v) return v.status();
+    main.fields.emplace_back(f.name);
+    record.push_back(*v);
+  }
+  main.records.push_back(record);
+
+  WorkArea& pra1 = area_of(ctx, number(Table::kPra1));
+  if (pra1.used()) {
+    Result<std::uint32_t> count = pra1.reccount();
+    if (!count) return count.status();
+    Status st = *count > 0 ? pra1.go_to(1) : pra1.append_blank();
+    for (std::size_t i = 0; st && i < main.fields.size(); ++i) st = pra1.put(main.fields[i], record[i]);
+    if (!st) return st;
+  }
+  for (int n = 2; n <= 6; ++n) {
+    JournalTable& t = j.tables[static_cast<std::size_t>(n - 1)];
+    const TableLayout& stored = layout_of(kDeclarationTables[static_cast<std::size_t>(n - 1)]);
+    WorkArea& a = area_of(ctx, number(kScratchTables[static_cast<std::size_t>(n - 1)]));
+    std::vector<int> index;
+    for (const FieldSpec& f : stored.fields) {
+      t.fields.emplace_back(f.name);
+      index.push_back(a.field_index(f.name));
+    }
+    Status st = each_record(a, [&] {
+      std::vector<Value> r;
+      r.reserve(index.size());
+      for (const int i : index) {
+        if (i < 0) {
+          r.emplace_back(std::string());
+          continue;
+        }
+        Result<Value> v = a.get(i);
+        if (!v) return v.status();
+        r.push_back(std::move(*v));
+      }
+      // Every record belongs to this declaration, whatever the list left in
+      // its key fields.
+      r[0] = d.CPF;
+      r[1] = d.ATV_EXTER;
+      t.records.push_back(std::move(r));
+      return Status::ok();
+    });
+    if (!st) return st;
+  }
+
+  const bool abroad = d.abroad();
+  for (const char* name : {"NOMECONTR", "ESTATUS", "I5_09", "I6_10", "DIRDOIR", "SO_TOTAL"}) {
+    Result<Value> v = stored_value(d, Record::kRegister, name);
+    if (!v) return v.status();
+    j.register_values.emplace_back(name, *v);
+  }
+  for (const char* group : {"TRIB", "NTRIB", "PREJU", "DIVAD", "DIVPG"}) {
+    const std::string name = std::string(group) + (abroad ? "_EX" : "_BR");
+    Result<Value> v = stored_value(d, Record::kRegister, name.c_str());
+    if (!v) return v.status();
+    j.register_values.emplace_back(name, *v);
+  }
+  j.register_new_row.emplace_back("CPF", Value{d.CPF});
+  j.register_new_row.emplace_back("ATV_EXTER", Value{d.ATV_EXTER});
+  return j;
+}
+
+}  // namespace
+
+Status each_record(WorkArea& area, const std::function<Status()>& visit) {
+  if (!area.used()) return Status::ok();
+  const std::uint32_t at = area.recno();
+  Result<std::uint32_t> count = area.reccount();
+  if (!count) return count.status();
+  Status st;
+  for (std::uint32_t n = 1; st && n <= *count; ++n) {
+    st = area.go_to(n);
+    if (!st) break;
+    Result<bool> gone = area.deleted();
+    if (!gone) return gone.status();
+    if (!*gone) st = visit();
+  }
+  if (Status back = area.go_to(at); st && !back) return back;
+  return st;
+}
+
+Result<bool> register_has(Context& ctx, const std::string& cpf) {
+  if (Status st = ensure_register(ctx); !st) return st;
+  return seek_register(ctx, cpf);
+}
+
+StorageResult replay_journals(Context& ctx, const SaveProbe& probe) {
+  auto& files = ctx.engine.files();
+  Result<std::vector<PendingJournal>> pending = pending_journals(files, os_path(ctx.folders.LOCARQ));
+  if (!pending) return failed(pending.status());
+  if (pending->empty()) return {};
+  if (Status st = ensure_register(ctx); !st) return failed(st, "ZEP909");
+  if (StorageResult r = open_declaration_tables(ctx, Hold::kExclusive); !r.ok()) return r;
+  for (PendingJournal& p : *pending) {
+    JournalPlan plan;
+    StorageResult r = plan_journal(ctx, p.journal, plan);
+    if (r.ok()) r = apply_journal(ctx, p.journal, plan, probe);
+    if (!r.ok()) {
+      close_declaration_tables(ctx);
+      return r;
+    }
+    if (Status st = p.held.remove(); !st) {
+      close_declaration_tables(ctx);
+      return failed(st);
+    }
+  }
+  close_declaration_tables(ctx);
+  return {};
+}
+
+StorageResult open_scratch_tables(Context& ctx) {
+  for (Table t : kScratchTables) {
+    if (StoreStatus s = open_layout(ctx, layout_of(t), true); !s) {
+      if (s.held_elsewhere()) return scratch_held(ctx, t, s.why());
+      return failed(s.why(), s.file());
+    }
+  }
+  return {};
+}
+
+StorageResult load_declaration(Context& ctx, compute::Declaration& d, const LoadOptions& options, bool* found) {
+  if (StorageResult r = replay_journals(ctx); !r.ok()) return r;
+  if (Status st = ensure_register(ctx); !st) return failed(st, "ZEP909");
+  if (StorageResult r = open_declaration_tables(ctx, Hold::kFileLock); !r.ok()) return r;
+  const std::string key = d.CPF + d.ATV_EXTER;
+  StorageResult result;
+  const auto fail = [&](StorageResult r) {
+    close_declaration_tables(ctx);
+    return r;
+  };
+
+  WorkArea& main = area_of(ctx, 1);
+  Result<bool> has_main = seek_declaration(main, key);
+  if (!has_main) return fail(failed(has_main.status(), "ZEP109"));
+  if (found) *found = *has_main;
+  d.TEM_USO = Decimal();
+  if (*has_main)
+    if (Status st = load_row(main, Record::kMain, d, false); !st) return fail(failed(st, "ZEP109"));
+  if (options.existing) {
+    Result<bool> row = seek_register(ctx, d.CPF);
+    if (!row) return fail(failed(row.status(), "ZEP909"));
+    if (*row)
+      if (Status st = load_row(area_of(ctx, kRegisterArea), Record::kRegister, d, true); !st)
+        return fail(failed(st, "ZEP909"));
+  }
+
+  if (options.take_over) {
+    close_declaration_tables(ctx);
+    if (StorageResult r = open_scratch_tables(ctx); !r.ok()) return r;
+  } else {
+    for (std::size_t n = 0; n < 6; ++n) {
+      WorkArea& source = area_of(ctx, number(kDeclarationTables[n]));
+      Result<bool> any = seek_declaration(source, key);
+      if (!any) return fail(failed(any.status(), source.alias()));
+      if (StorageResult r = copy_into_scratch(ctx, source, *any, key, kScratchTables[n]); !r.ok()) return fail(r);
+    }
+    close_declaration_tables(ctx);
+  }
+  ScratchLists lists(ctx.engine.area(number(Table::kPra2)), ctx.engine.area(number(Table::kPra4)),
+                     ctx.engine.area(number(Table::kPra5)));
+  if (Status st = compute::recompute_after_loading(d, lists); !st) return failed(st);
+  return {};
+}
+
+StorageResult save_declaration(Context& ctx, compute::Declaration& d, const SaveProbe& probe) {
+  ScratchLists lists(ctx.engine.area(number(Table::kPra2)), ctx.engine.area(number(Table::kPra4)),
+                     ctx.engine.area(number(Table::kPra5)));
+  if (Status st = compute::recompute_all(d, lists); !st) return failed(st);
+  if (Status st = compute::set_register_results(d, lists); !st) return failed(st);
+  if (Status st = compute::check_before_save(d); !st) return {StorageOutcome::kRefused, st, {}};
+  Result<SaveJournal> journal = build_journal(ctx, d);
+  if (!journal) {
+    if (journal.status().code() == runtime::StatusCode::kInvalid) return {StorageOutcome::kRefused, journal.status(), {}};
+    return failed(journal.status());
+  }
+
+  if (StorageResult r = replay_journals(ctx); !r.ok()) return r;
+  if (Status st = ensure_register(ctx); !st) return failed(st, "ZEP909");
+  if (StorageResult r = open_declaration_tables(ctx, Hold::kFileLock); !r.ok()) return r;
+  ctx.engine.select(kRegisterArea);
+  Result<bool> row = seek_register(ctx, d.CPF);
+  if (!row) {
+    close_declaration_tables(ctx);
+    return failed(row.status(), "ZEP909");
+  }
+  if (*row) {
+    if (Status st = lock_record(ctx, 5); !st) {
+      close_declaration_tables(ctx);
+      return held(st, "ZEP909");
+    }
+  }
+  JournalPlan plan;
+  if (StorageResult r = plan_journal(ctx, *journal, plan); !r.ok()) {
+    (void)area_of(ctx, kRegisterArea).unlock();
+    close_declaration_tables(ctx);
+    return r;
+  }
+  if (plan.nothing_to_do(*journal)) {  // stored as it stands: nothing to write
+    (void)area_of(ctx, kRegisterArea).unlock();
+    close_declaration_tables(ctx);
+    return {};
+  }
+  auto& files = ctx.engine.files();
+  const std::string folder = os_path(ctx.folders.LOCARQ);
+  Result<HeldJournal> written = HeldJournal::write(files, folder, journal_path(folder, ctx.folders.NUSU), *journal);
+  if (!written) {
+    (void)area_of(ctx, kRegisterArea).unlock();
+    close_declaration_tables(ctx);
+    return failed(written.status());
+  }
+  if (probe) probe(SaveStep::kJournalWritten, 0);
+  StorageResult r = apply_journal(ctx, *journal, plan, probe);
+  if (!r.ok()) {  // the journal stays: the next replay, by anyone, finishes this save
+    close_declaration_tables(ctx);
+    return r;
+  }
+  // Invariant (4): emptied before the locks go, so that no later save of
+  // another workstation can be undone by this journal.
+  Status st = written->remove();
+  close_declaration_tables(ctx);
+  if (!st) return failed(st);
+  if (probe) probe(SaveStep::kJournalRemoved, 0);
+  return {};
+}
+
+}  // namespace zep

@@ -4,6 +4,7 @@
 
 #include "common/help.h"
 #include "entry/EDITBENS.h"
+#include "entry/EDITIMOV.h"
 #include "entry/EDITRUR.h"
 #include "entry/compute/computation.h"
 #include "entry/editor_links.h"
@@ -58,10 +59,7 @@ EndChoice GETRURAL(Context& ctx, compute::Declaration& decl, PageLoopServices& s
     cached.changed(compute::CachedLists::List::kCashBook);
     (void)compute::SOMA_RUR(decl, cached, change.refill_page);
   };
-  // The lists of pages 5, 6 and 7, each over its scratch table. Page 1's
-  // property list (EDITIMOV's PropertiesList) is not lent yet: with it, Esc
-  // on page 1 goes to the list first, and the declaration command's tests
-  // still end a declaration with one Esc there.
+  // The lists of pages 1, 5, 6 and 7, each over its scratch table.
   EditorLinks links;
   links.page = &lists;
   links.decl = &decl;
@@ -71,12 +69,14 @@ EndChoice GETRURAL(Context& ctx, compute::Declaration& decl, PageLoopServices& s
     if (std::optional<runtime::Decimal> reais = loop.monthly_conversion()) return reais->to_double();
     return std::nullopt;
   };
+  PropertiesList properties(ctx, links);
   LedgerList assets(ctx, links, Ledger::kAssets);
   LedgerList debts(ctx, links, Ledger::kDebts);
   EditaList notes(ctx, 8, kNotesArea, lists);
-  const std::pair<int, PageList*> page_lists[] = {{kAssetsArea, &assets}, {kDebtsArea, &debts}, {kNotesArea, &notes}};
-  constexpr int kPageOf[] = {5, 6, 7};
-  for (int i = 0; i < 3; ++i)
+  const std::pair<int, PageList*> page_lists[] = {
+      {kPropertiesArea, &properties}, {kAssetsArea, &assets}, {kDebtsArea, &debts}, {kNotesArea, &notes}};
+  constexpr int kPageOf[] = {1, 5, 6, 7};
+  for (int i = 0; i < 4; ++i)
     if (engine.area(page_lists[i].first).used()) tools.page_lists[kPageOf[i]] = page_lists[i].second;
   tools.cash_book = [&](char type) {
     if (!engine.area(kCashBookArea).used()) return;

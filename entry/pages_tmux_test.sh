@@ -27,6 +27,7 @@ wait_for "Inclui?"
 send S
 on_page 1
 wait_row 3 "111.444.777-35"
+wait_row 9 "│Cod│% Part│Cond│Nome do Imóvel"
 pass
 
 # Page 2: January's receipts and expenses; the last decimal ends each entry.
@@ -77,11 +78,16 @@ done
 if screen | grep -qF "${title[2]}"; then fail "Shift-Tab on page 3 showed page 2"; fi
 pass
 
+# On page 1 Esc in the name hands the keyboard to the property list, whose
 # Esc asks the end question; "Sim" saves and the CPF prompt comes back.
+escape
 escape
 wait_for "Termina  a  Declaração ?"
 send S
-wait_for "C P F"
+# No income-tax program folders are set up: the save says so ("Ok").
+wait_for "necessitam ser transferidos para o QX2009"
+send Enter
+wait_for "┌───C P F"
 escape
 wait_row 0 "Declaracao"
 pass

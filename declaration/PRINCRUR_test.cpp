@@ -72,12 +72,15 @@ class Prompt : public ::testing::Test {
 
 TEST_F(Prompt, TypedCpfIsLoadedSavedAtTheEndAndRemembered) {
   bool asked = false;
+  bool not_in_qx = false;
   t.type("11144477735");  // the eleventh digit leaves the field
   t.then(kEsc).then(kEsc);  // page 1: Esc passes to the property list, whose Esc asks the end question
   t.then([&] { asked = t.find(" Termina  a  Declaração ?").first >= 0; }).then(kEnter);  // "Sim"
+  t.then([&] { not_in_qx = t.find("localizado").first >= 0; }).then(kEnter);  // Ok
   t.then(kEsc);  // back at the prompt: leave
   DECLARA(t.ctx);
   EXPECT_TRUE(asked);
+  EXPECT_TRUE(not_in_qx);
   EXPECT_EQ(t.ctx.declaration.ULT_CPF, "11144477735");
   EXPECT_EQ(t.steps_left(), 0u);
   EXPECT_EQ(fs::file_size(folder + "/SALVA00.jnl"), 0u);  // no save pending
@@ -116,6 +119,7 @@ TEST_F(Prompt, UnknownCpfAskedToIncludeNaoEndsTheCommand) {
 TEST_F(Prompt, NewTaxpayerGetsItsRegisterRowAtTheSave) {
   t.type("00000000191").then(Key::character('S'));  // Inclui? Sim
   t.then(kEsc).then(kEsc).then(kEnter);                             // page 1, its list; Termina? Sim
+  t.then(kEnter);  // Ok: no income-tax folder lists the taxpayer
   t.then(kEsc);
   DECLARA(t.ctx);
   EXPECT_EQ(t.steps_left(), 0u);
@@ -170,7 +174,7 @@ TEST_F(Prompt, TimeOfUseIsStoredAcrossMidnight) {
   t.clock.set(runtime::Date::from_ymd(2009, 4, 30), 86400 - 60);
   t.type("11144477735");
   t.then([&] { t.clock.advance(3720); });  // on page 1 for an hour and two minutes
-  t.then(kEsc).then(kEsc).then(kEnter).then(kEsc);
+  t.then(kEsc).then(kEsc).then(kEnter).then(kEnter).then(kEsc);  // ...; Sim; Ok (not in the QX folders)
   DECLARA(t.ctx);
   ASSERT_TRUE(ABERTURA(t.ctx, Table::kZep109));
   WorkArea& main = engine.area(1);

@@ -10,6 +10,7 @@
 #include "common/utilities.h"
 #include "common/windows.h"
 #include "declaration/GERAL.h"
+#include "declaration/folder_lists.h"
 #include "entry/scratch_lists.h"
 #include "declaration/storage.h"
 #include "entry/EDITRUR.h"
@@ -291,8 +292,10 @@ bool GET_CODIGO(Context& ctx, Editing& e, PromptPurpose purpose, bool* is_new) {
         ctx.engine.select(kRegisterArea);
         continue;
       }
-      if (k == KeyCode::kF7) {
-        MENS(ctx, MessageMode::kWaitKey, cp860("Opção ainda não disponível nesta versão."));
+      if (k == KeyCode::kF7) {  // the working folders; then the register again, on the current taxpayer
+        MOS_DIR(ctx);
+        ctx.engine.select(kRegisterArea);
+        MOSTR_PAG(ctx, e, 1);
         continue;
       }
       if (k == KeyCode::kF11) {
@@ -317,6 +320,14 @@ bool GET_CODIGO(Context& ctx, Editing& e, PromptPurpose purpose, bool* is_new) {
       MENS(ctx);
       return true;
     }
+    // A taxpayer of another listed working folder: that folder becomes the
+    // working folder and the taxpayer is taken without a question.
+    if (!e.take_over && BUSCA_OUTRO(ctx, ctx.declaration.CPF)) {
+      MOSTR_PAG(ctx, e, 1);
+      MENS(ctx);
+      return true;
+    }
+    ctx.engine.select(kRegisterArea);
     if (purpose == PromptPurpose::kPrinting) {
       ALERT(ctx, cp860("O contribuinte não foi localizado em nenhum dos diretórios indicado. Confira o código ou os "
                        "diretórios digitados     "), {"&Ok"});

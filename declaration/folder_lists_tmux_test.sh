@@ -3,8 +3,8 @@
 # 80 x 25 on a data folder prepared as `make run` prepares it: " Diretorios
 # &QX2009 " takes a copy of the income-tax fixture folder QXA, " Diretorios
 # &ZEP2009 " takes a new working folder (created after the question) and its
-# "S" makes it the working folder; after the exit, zepdb reads the lists and
-# the terminal's CONFIG row back.
+# "S" makes it the working folder; F7 at the CPF prompt opens that list too;
+# after the exit, zepdb reads the lists and the terminal's CONFIG row back.
 # Usage: folder_lists_tmux_test.sh path/to/zep2009 path/to/zepdb FIXTURES
 set -euo pipefail
 bin=$1
@@ -50,6 +50,18 @@ sleep 0.3
 escape
 wait_for "Declaracao   Opcoes  Selecao  Impressao  Backup  Sair"
 [ -d "$data/Outra" ] || fail "the new working folder was not created"
+pass
+
+# F7 at the CPF prompt opens the working folders; Esc goes back to the prompt.
+send M-b
+wait_for "F7 Pastas"
+send F7
+wait_for "Escreva a lista dos diretórios onde poderá ter"
+escape
+wait_for "F7 Pastas"
+screen | grep -qF "Escreva a lista dos diretórios onde poderá ter" && fail "the folder list stayed on the screen"
+escape
+wait_for "Declaracao   Opcoes  Selecao  Impressao  Backup  Sair"
 pass
 
 send M-r

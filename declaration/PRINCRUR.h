@@ -28,6 +28,9 @@ struct Editing {
   std::string progress;     // the progress bar's blocks (MOSTRADOR)
   bool take_over = false;   // LRECUPERA: the chosen CPF comes from F4
   int next_status = 2;      // status of a new taxpayer: 2, then the one handled before
+  // The declaration's time of use the income-tax program has been given
+  // (TEM_USO as loaded; each transfer advances it).
+  runtime::Decimal use_passed_on{};
 };
 
 // What the prompt is for: the declaration command loads what was chosen;

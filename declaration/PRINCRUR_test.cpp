@@ -72,12 +72,15 @@ class Prompt : public ::testing::Test {
 
 TEST_F(Prompt, TypedCpfIsLoadedSavedAtTheEndAndRemembered) {
   bool asked = false;
+  bool not_in_qx = false;
   t.type("11144477735");  // the eleventh digit leaves the field
-  t.then(kEsc);            // page 1: Esc asks the end question
+  t.then(kEsc).then(kEsc);  // page 1: Esc passes to the property list, whose Esc asks the end question
   t.then([&] { asked = t.find(" Termina  a  Declaração ?").first >= 0; }).then(kEnter);  // "Sim"
+  t.then([&] { not_in_qx = t.find("localizado").first >= 0; }).then(kEnter);  // Ok
   t.then(kEsc);  // back at the prompt: leave
   DECLARA(t.ctx);
   EXPECT_TRUE(asked);
+  EXPECT_TRUE(not_in_qx);
   EXPECT_EQ(t.ctx.declaration.ULT_CPF, "11144477735");
   EXPECT_EQ(t.steps_left(), 0u);
   EXPECT_EQ(fs::file_size(folder + "/SALVA00.jnl"), 0u);  // no save pending
@@ -115,7 +118,8 @@ TEST_F(Prompt, UnknownCpfAskedToIncludeNaoEndsTheCommand) {
 
 TEST_F(Prompt, NewTaxpayerGetsItsRegisterRowAtTheSave) {
   t.type("00000000191").then(Key::character('S'));  // Inclui? Sim
-  t.then(kEsc).then(kEnter);                                        // page 1; Termina? Sim
+  t.then(kEsc).then(kEsc).then(kEnter);                             // page 1, its list; Termina? Sim
+  t.then(kEnter);  // Ok: no income-tax folder lists the taxpayer
   t.then(kEsc);
   DECLARA(t.ctx);
   EXPECT_EQ(t.steps_left(), 0u);
@@ -126,7 +130,7 @@ TEST_F(Prompt, NameSearchFindsTheFirstNameAtOrAfterTheTypedPart) {
   t.then(Key::ctrl('Y')).then(kEnter);  // empty CPF: the name search
   t.type("BR").then(kEnter);     // not exact: the list opens on BRUNO
   t.then(kEnter);                 // take it: the CPF is accepted
-  t.then(kEsc).then(Key::character('I'));  // page 1; Termina? Ignore
+  t.then(kEsc).then(kEsc).then(Key::character('I'));  // page 1, its list; Termina? Ignore
   t.then(kEsc);
   DECLARA(t.ctx);
   EXPECT_EQ(t.ctx.declaration.CPF, "52998224725");
@@ -156,7 +160,7 @@ TEST_F(Prompt, TakeOverWithoutScratchTablesSaysSoAndStays) {
 // "Ignore" keeps the scratch tables; F4 brings that declaration back, but
 // not from the other activity location's menu entry.
 TEST_F(Prompt, TakeOverOnlyForTheSameActivityLocation) {
-  t.type("52998224725").then(kEsc).then(Key::character('I')).then(kEsc);
+  t.type("52998224725").then(kEsc).then(kEsc).then(Key::character('I')).then(kEsc);
   DECLARA(t.ctx);
   EXPECT_EQ(last_interrupted_cpf(t.ctx, " "), std::optional<std::string>("52998224725"));
   bool told = false;
@@ -170,7 +174,7 @@ TEST_F(Prompt, TimeOfUseIsStoredAcrossMidnight) {
   t.clock.set(runtime::Date::from_ymd(2009, 4, 30), 86400 - 60);
   t.type("11144477735");
   t.then([&] { t.clock.advance(3720); });  // on page 1 for an hour and two minutes
-  t.then(kEsc).then(kEnter).then(kEsc);
+  t.then(kEsc).then(kEsc).then(kEnter).then(kEnter).then(kEsc);  // ...; Sim; Ok (not in the QX folders)
   DECLARA(t.ctx);
   ASSERT_TRUE(ABERTURA(t.ctx, Table::kZep109));
   WorkArea& main = engine.area(1);
@@ -181,7 +185,7 @@ TEST_F(Prompt, TimeOfUseIsStoredAcrossMidnight) {
 // F11 shows the taxpayer's notes on a table of its own: the scratch notes
 // of an interrupted declaration stay as they were.
 TEST_F(Prompt, NotesViewLeavesTheScratchNotesAlone) {
-  t.type("52998224725").then(kEsc).then(Key::character('I')).then(kEsc);  // BRUNO's work left unsaved
+  t.type("52998224725").then(kEsc).then(kEsc).then(Key::character('I')).then(kEsc);  // BRUNO's work left unsaved
   DECLARA(t.ctx);
   WorkArea& notes = engine.area(60);
   ASSERT_TRUE(notes.use(folder + "/PRA_600.dbf", {.exclusive = true, .read_only = false, .alias = {}}).is_ok());

@@ -8,6 +8,7 @@
 #include "common/dialogs.h"
 #include "common/messages.h"
 #include "common/windows.h"
+#include "declaration/ACHA_QX.h"
 #include "declaration/PRINCRUR.h"
 #include "declaration/storage.h"
 #include "runtime/codepage/cp860.h"
@@ -115,6 +116,7 @@ bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing) {
     e.decl.reg.NOMECONTR = ctx.declaration.NOMECONTR.substr(0, 47);
   }
   e.decl.SO_TOTAL = existing ? e.decl.SO_TOTAL : true;
+  e.use_passed_on = e.decl.TEM_USO;
   return true;
 }
 
@@ -124,6 +126,9 @@ bool SALVATUDO(Context& ctx, Editing& e, bool final) {
   ctx.folders.MOS_MENS = false;
   saving_window(ctx, final);
   const int place = final ? 1 : 2;
+  // The income-tax program's question comes before anything is locked; its
+  // answer may zero the losses, recomputed before they are stored.
+  const QxTransfer qx = prepare_qx_transfer(ctx, e.decl);
   bool saved = false;
   for (;;) {
     StorageResult r = save_declaration(ctx, e.decl, [&](SaveStep step, int) {
@@ -147,6 +152,14 @@ bool SALVATUDO(Context& ctx, Editing& e, bool final) {
            r.why);
     }
     break;
+  }
+  if (saved) {
+    const QxOutcome passed = transfer_to_qx(ctx, e.decl, qx, e.use_passed_on);
+    if (final && !passed.transferred) {
+      std::string line = kNotTransferred;
+      line.resize(40, ' ');
+      ESCRLCOL(ctx, kSelectionSlot, 6, 19, line);
+    }
   }
   if (!final) FECHAJAN(ctx, kProgressSlot);
   close_message_window(ctx);

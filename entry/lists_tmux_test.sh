@@ -13,40 +13,11 @@ bin=$1
 zepdb=$2
 here=$(cd "$(dirname "$0")" && pwd)
 xb="$here/../../shared/tools/xbase/xb"
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 [ -x "$xb" ] || { echo "the other engine's xb is not at $xb"; exit 1; }
-
-sock="zep-lists-$$"
-session=lists
-data=$(mktemp -d)
-trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$data"' EXIT
-bash "$here/../tools/prepare_data.sh" "$data" "$zepdb" >/dev/null
-tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
-  "cd '$data' && TERM=xterm-256color DIR2009='$data' '$bin'; echo EXITED:\$?; sleep 30"
-
-screen() { tmux -L "$sock" capture-pane -p -t "$session"; }
-row() { screen | sed -n "$(($1 + 1))p"; }
-send() { tmux -L "$sock" send-keys -t "$session" "$@"; }
-fail() {
-  echo "FAIL: $1"
-  screen
-  exit 1
-}
-wait_for() {
-  for _ in $(seq 1 50); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
-wait_row() {
-  for _ in $(seq 1 50); do
-    if row "$1" | grep -qF -- "$2"; then return 0; fi
-    sleep 0.1
-  done
-  fail "row $1 never showed: $2"
-}
+source "$here/../tools/tmux_session.sh"
 type_text() { send -l "$1"; sleep 0.1; }
+
+start
 
 # Page 1: past the name and the status into the property list.
 wait_for "(1) IDENTIFICAÇÃO"
@@ -56,8 +27,7 @@ type_text "11"
 type_text "100.01"
 wait_for "Confira a participação digitada. Essa não pode!"
 send Enter
-send Escape
-sleep 0.4
+escape
 type_text "50"; send Enter
 type_text "1"
 type_text "Fazenda Um"; send Enter
@@ -91,8 +61,7 @@ type_text "Banco do Brasil"; send Enter
 type_text "1000"; send Enter
 wait_row 19 "1.000,00"
 
-send Escape
-sleep 0.4
+escape
 wait_for "Termina  a  Declaração ?"
 send S
 wait_for "FIM Sim"
@@ -127,13 +96,13 @@ check PRA_407 1 4 1
 check PRA_407 1 5 "Banco do Brasil"
 check PRA_407 1 6 1000.00
 
-# Abroad, in a fresh folder.
-tmux -L "$sock" kill-server 2>/dev/null || true
-rm -rf "$data"
-data=$(mktemp -d)
-bash "$here/../tools/prepare_data.sh" "$data" "$zepdb" >/dev/null
-tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
-  "cd '$data' && TERM=xterm-256color DIR2009='$data' '$bin' X; echo EXITED:\$?; sleep 30"
+# Abroad, on fresh scratch tables.
+rm -f "$data"/PRA_*
+real=$bin
+bin="$data/zep_lists_abroad"
+printf '#!/bin/sh\nexec "%s" X\n' "$real" > "$bin"
+chmod +x "$bin"
+start
 wait_for "(1) IDENTIFICAÇÃO"
 send Enter Enter
 wait_for "País"
@@ -153,14 +122,11 @@ type_text "2"; send Enter
 wait_row 20 "300,00"
 wait_row 20 "100,00"
 wait_row 21 "233,62"
-send Escape
-sleep 0.4
+escape
 wait_for "Termina  a  Declaração ?"
 send S
 wait_for "FIM Sim"
-mkdir -p "$data/xb"
-"$xb" dump "$data/PRA_207.dbf" "$data/xb" >/dev/null
-out="$data/xb"
+"$xb" dump "$data/PRA_207.dbf" "$out" >/dev/null
 check PRA_207 1 2 X
 check PRA_207 1 10 023
 check PRA_207 1 11 1000.00

@@ -11,8 +11,12 @@ trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$data"' EXIT
 bash "$(dirname "${BASH_SOURCE[0]}")/prepare_data.sh" "$data" "$zepdb" >/dev/null
 
 # Starts the program in a fresh session (80 x 25 unless given); its exit
-# status is shown after it.
+# status is shown after it. A second, idle session keeps the server alive:
+# killing the last session makes tmux exit, and a new session asked for while
+# it is going down fails with "server exited unexpectedly".
 start() {
+  tmux -L "$sock" has-session -t keep 2>/dev/null ||
+    tmux -L "$sock" -f /dev/null new-session -d -s keep "sleep 86400"
   tmux -L "$sock" kill-session -t "$session" 2>/dev/null || true
   tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x "${1:-80}" -y "${2:-25}" \
     "cd '$data' && TERM=xterm-256color DIR2009='$data' '$bin'; echo EXITED:\$?; sleep 30"

@@ -223,10 +223,10 @@ class RowBinding {
   // Every bound field is a field of the layout and is bound once.
   runtime::Status check() const {
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-      const FieldSpec* spec = find_field(layout(), names_[i]);
-      if (spec == nullptr) return runtime::Status::invalid(std::string(layout().base) + ": no field " + names_[i]);
+      const FieldSpec* field = find_field(layout(), names_[i]);
+      if (field == nullptr) return runtime::Status::invalid(std::string(layout().base) + ": no field " + names_[i]);
       for (std::size_t j = 0; j < i; ++j)
-        if (find_field(layout(), names_[j]) == spec)
+        if (find_field(layout(), names_[j]) == field)
           return runtime::Status::invalid(std::string(layout().base) + ": " + names_[i] + " bound twice");
     }
     return runtime::Status::ok();

@@ -39,8 +39,8 @@ std::string value_text(const FieldSpec& field, const runtime::Value& v) {
 template <class S>
 void add_values(const RowBinding<S>& binding, const S& start, RowContext& values) {
   for (const auto& f : binding.fields()) {
-    if (const FieldSpec* spec = find_field(binding.layout(), f.field()))
-      values.start_values[spec->name] = value_text(*spec, f.get(start));
+    if (const FieldSpec* field = find_field(binding.layout(), f.field()))
+      values.start_values[field->name] = value_text(*field, f.get(start));
   }
 }
 

@@ -85,7 +85,7 @@ std::vector<Key> walk() {
           k(KeyCode::kTab),                                                     // page 3
           Key::character('N'), k(KeyCode::kEnter), k(KeyCode::kEnter), k(KeyCode::kEnter),
           k(KeyCode::kTab), k(KeyCode::kTab), k(KeyCode::kTab), k(KeyCode::kTab), k(KeyCode::kTab),  // 4 to 1
-          k(KeyCode::kEsc), Key::character('S')};
+          k(KeyCode::kEsc), k(KeyCode::kEsc), Key::character('S')};  // name, property list, "Sim"
 }
 
 void BM_PagesWalkOfABusyDeclaration(benchmark::State& state) {

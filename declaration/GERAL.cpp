@@ -116,26 +116,26 @@ Step jump(Browse& b, const Key& k) {
 }
 
 // Runs the list; true when a row was taken (the area stands on it).
-bool run_list(Context& ctx, const ListSpec& spec, std::optional<int> order) {
+bool run_list(Context& ctx, const ListSpec& setup, std::optional<int> order) {
   const int was = ctx.engine.selected();
-  WorkArea& table = ctx.engine.area(number(spec.table));
-  if (!table.used() && (!ABERTURA(ctx, spec.table) || !table.used())) {
+  WorkArea& table = ctx.engine.area(number(setup.table));
+  if (!table.used() && (!ABERTURA(ctx, setup.table) || !table.used())) {
     ctx.engine.select(was);
     return false;
   }
-  WorkArea& area = ctx.engine.area(number(spec.table));
+  WorkArea& area = ctx.engine.area(number(setup.table));
   const int order_before = area.order();
   if (order && *order <= area.order_count()) (void)area.set_order(*order);
   if (order) (void)area.go_top();
   if (area.eof()) (void)area.go_top();
 
   auto& screen = ctx.console.screen();
-  const int width = std::min(spec.width, 78), top = (25 - spec.rows) / 2, left = (80 - width) / 2;
-  const int bottom = top + spec.rows - 1, right = left + width - 1;
+  const int width = std::min(setup.width, 78), top = (25 - setup.rows) / 2, left = (80 - width) / 2;
+  const int bottom = top + setup.rows - 1, right = left + width - 1;
   const runtime::terminal::SavedRegion under = screen.save(top, left, bottom, right);
   const runtime::terminal::Attr attr = static_cast<runtime::terminal::Attr>(ctx.colours.COR_TEL1);
   frame(screen, top, left, bottom, right, attr);
-  if (spec.taxpayers) {
+  if (setup.taxpayers) {
     runtime::Result<std::uint32_t> count = area.reccount();
     std::size_t live = 0;
     if (count) {
@@ -158,13 +158,13 @@ bool run_list(Context& ctx, const ListSpec& spec, std::optional<int> order) {
   options.enter_last = -1;
   options.deletable = false;
   options.exit_keys = {Key::plain(KeyCode::kEnter), Key::plain(KeyCode::kEsc)};
-  std::vector<Column> columns = spec.columns;
+  std::vector<Column> columns = setup.columns;
   for (Column& c : columns) {
     c.heading = runtime::codepage::cp860(c.heading);
     c.when = [] { return false; };
   }
   Browse list(ctx.console, area, columns, options);
-  if (spec.taxpayers) {
+  if (setup.taxpayers) {
     for (int c = 0x21; c < 0x7F; ++c) list.bind(Key::character(static_cast<std::uint8_t>(c)), jump);
     const std::pair<int, int> orders[] = {{1, kOrderName}, {2, kOrderCpf}, {3, kOrderStatus}};
     for (const auto& [f, o] : orders)
@@ -178,7 +178,7 @@ bool run_list(Context& ctx, const ListSpec& spec, std::optional<int> order) {
   const Key how = list.edit();
   const bool taken = how.code == KeyCode::kEnter && !area.eof() && list.record() != 0;
   screen.restore(under);
-  if (!spec.taxpayers) (void)area.set_order(order_before);
+  if (!setup.taxpayers) (void)area.set_order(order_before);
   ctx.engine.select(was);
   return taken;
 }

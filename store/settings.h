@@ -46,7 +46,7 @@ const RowBinding<Installation>& dollar_binding();
 // default is written once, in its group's header.
 void add_start_values(const Context& ctx, RowContext& values);
 
-// The REC_LOCK of the Part 2.4 routines (store/ROTIRUR.h).
+// The REC_LOCK of the locking routines (store/ROTIRUR.h).
 bool settings_lock(Context& ctx, double seconds);
 
 // Loads the bound fields of the current record of the binding's table into

@@ -64,10 +64,7 @@ escape
 wait_for "Declaracao   Opcoes  Selecao  Impressao  Backup  Sair"
 pass
 
-send M-r
-wait_for "Confirma saída do sistema"
-send s
-wait_for "EXITED:0"
+quit_program
 
 "$zepdb" dump "$data/DIRET00.dbf" | grep -qF "|$data/QXA " || fail "DIRET00 does not list QXA: $("$zepdb" dump "$data/DIRET00.dbf")"
 dirar=$("$zepdb" dump "$data/DIRAR00.dbf")

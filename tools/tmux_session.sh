@@ -58,3 +58,12 @@ escape() {
 
 checks=0
 pass() { checks=$((checks + 1)); }
+
+# Leaves the program from the main menu (Alt+R, "Sim") and waits for its
+# exit status 0.
+quit_program() {
+  send M-r
+  wait_for "Confirma saída do sistema"
+  send s
+  wait_for "EXITED:0"
+}

@@ -76,15 +76,7 @@ done
 pass
 
 # Esc asks the end question; "Sim" saves and the CPF prompt comes back.
-escape
-wait_for "Termina  a  Declaração ?"
-send S
-wait_for "necessitam ser transferidos para o QX2009"
-send Enter
-wait_for "┌───C P F"
-escape
-wait_row 0 "Declaracao"
-pass
+end_declaration
 
 # The cash book saved (zepdb dump: record, deletion mark, CPF, ATV_EXTER,
 # DT_LC, DESCR, VALOR, NROIMO, TIPOCR): the two receipts of this CPF at their

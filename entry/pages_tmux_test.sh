@@ -81,16 +81,7 @@ pass
 # On page 1 Esc in the name hands the keyboard to the property list, whose
 # Esc asks the end question; "Sim" saves and the CPF prompt comes back.
 escape
-escape
-wait_for "Termina  a  Declaração ?"
-send S
-# No income-tax program folders are set up: the save says so ("Ok").
-wait_for "necessitam ser transferidos para o QX2009"
-send Enter
-wait_for "┌───C P F"
-escape
-wait_row 0 "Declaracao"
-pass
+end_declaration
 
 # The saved main record (zepdb dump: record, deletion mark, then the fields
 # in ZEP109's order) holds the CPF, January's amounts and, in a row, I4_01

@@ -67,3 +67,18 @@ quit_program() {
   send s
   wait_for "EXITED:0"
 }
+
+# Where the end question is one Esc away: "Sim" saves; no income-tax program
+# folders are set up, so the save says so ("Ok"); the CPF prompt comes back
+# and Esc returns to the menu; the folder holds the saved tables then.
+end_declaration() {
+  escape
+  wait_for "Termina  a  Declaração ?"
+  send S
+  wait_for "necessitam ser transferidos para o QX2009"
+  send Enter
+  wait_for "┌───C P F"
+  escape
+  wait_row 0 "Declaracao"
+  pass
+}

@@ -89,7 +89,11 @@ bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing) {
     MOSTRADOR(ctx, e, 8, 1);
   }
   for (;;) {
-    StorageResult r = load_declaration(ctx, e.decl, {.existing = existing, .take_over = e.take_over});
+    e.progress.resize(existing ? 8 : 0, '\xB0');  // a retry starts the tables' blocks again
+    StorageResult r = load_declaration(ctx, e.decl,
+                                       {.existing = existing,
+                                        .take_over = e.take_over,
+                                        .table_loaded = [&](int) { MOSTRADOR(ctx, e, 6, 1); }});
     if (r.ok()) break;
     if (r.outcome == StorageOutcome::kHeld && r.table.rfind("PRA_", 0) == 0) {
       tell(ctx,
@@ -106,7 +110,6 @@ bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing) {
     tell(ctx, cp860("A declaração não pôde ser lida (" + r.table + "): ") + reason_text(r.why), r.why);
     return false;
   }
-  MOSTRADOR(ctx, e, 36, 1);
   if (existing) {
     ctx.declaration.NOMECONTR = e.decl.reg.NOMECONTR;
     ctx.declaration.NOMECONTR.resize(53, ' ');

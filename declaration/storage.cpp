@@ -333,6 +333,10 @@ StorageResult apply_journal(Context& ctx, const SaveJournal& j, const JournalPla
       if (!st) return fail(st);
     }
     at(SaveStep::kTableCleared, static_cast<int>(n) + 1);
+    // The new records are gathered and written together by the commit (the
+    // table is held: exclusively or under its file lock).
+    if (p.stored < t.records.size())
+      if (Status st = area.begin_bulk_append(); !st) return fail(st);
     for (std::size_t i = p.stored; i < t.records.size(); ++i) {
       Status st = area.append_blank();
       if (st) st = overwrite(area, index, t.records[i]);
@@ -403,6 +407,8 @@ StorageResult copy_into_scratch(Context& ctx, WorkArea& source, bool found, cons
   for (int i = 0; i < static_cast<int>(dst.fields().size()); ++i)
     if (const int s = source.field_index(dst.fields()[static_cast<std::size_t>(i)].name); s >= 0) map.emplace_back(s, i);
   const std::string cpf = key.substr(0, 11), location = key.substr(11, 1);
+  // Gathered in memory and written at once; the index is built after.
+  if (Status st = dst.begin_bulk_append(); !st) return failed(st, alias);
   while (found && !source.eof() && same_key(source, cpf, location)) {
     if (Status st = dst.append_blank(); !st) return failed(st, alias);
     for (const auto& [s, d] : map) {
@@ -412,6 +418,7 @@ StorageResult copy_into_scratch(Context& ctx, WorkArea& source, bool found, cons
     }
     if (Status st = source.skip(1); !st) return failed(st, source.alias());
   }
+  if (Status st = dst.end_bulk_append(); !st) return failed(st, alias);
   if (!cdx.empty()) {
     Result<int> order = dst.index_on(layout.indexes[0].key, cdx);
     if (!order) return failed(order.status(), alias);
@@ -578,12 +585,15 @@ StorageResult load_declaration(Context& ctx, compute::Declaration& d, const Load
   if (options.take_over) {
     close_declaration_tables(ctx);
     if (StorageResult r = open_scratch_tables(ctx); !r.ok()) return r;
+    if (options.table_loaded)
+      for (int n = 1; n <= 6; ++n) options.table_loaded(n);
   } else {
     for (std::size_t n = 0; n < 6; ++n) {
       WorkArea& source = area_of(ctx, number(kDeclarationTables[n]));
       Result<bool> any = seek_declaration(source, key);
       if (!any) return fail(failed(any.status(), source.alias()));
       if (StorageResult r = copy_into_scratch(ctx, source, *any, key, kScratchTables[n]); !r.ok()) return fail(r);
+      if (options.table_loaded) options.table_loaded(static_cast<int>(n) + 1);
     }
     close_declaration_tables(ctx);
   }

@@ -81,6 +81,9 @@ StorageResult open_scratch_tables(Context& ctx);
 struct LoadOptions {
   bool existing = true;    // a taxpayer of the register: its row's values are loaded
   bool take_over = false;  // the scratch tables are used as they were left
+  // Told as each of the tables 1 to 6 is in its scratch table (the
+  // progress bar grows by it).
+  std::function<void(int table)> table_loaded{};
 };
 
 // INIC_VAR's work for the key d.CPF + d.ATV_EXTER. The main record's fields

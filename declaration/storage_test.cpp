@@ -166,8 +166,11 @@ TEST(Storage, SaveThenLoadGivesTheSameDeclaration) {
   compute::Declaration d;
   d.CPF = kCpfB;
   bool found = false;
-  ASSERT_TRUE(load_declaration(s.ctx, d, {.existing = true}, &found).ok());
+  std::vector<int> loaded;  // the progress bar grows per table
+  const auto progress = [&](int table) { loaded.push_back(table); };
+  ASSERT_TRUE(load_declaration(s.ctx, d, {.existing = true, .table_loaded = progress}, &found).ok());
   EXPECT_TRUE(found);
+  EXPECT_EQ(loaded, (std::vector<int>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(d.reg.NOMECONTR.substr(0, 5), "BRUNO");
   EXPECT_EQ(d.I5_09, Decimal::from_int(3));
   EXPECT_FALSE(d.SO_TOTAL);
@@ -182,6 +185,11 @@ TEST(Storage, SaveThenLoadGivesTheSameDeclaration) {
   EXPECT_EQ(p["ZEP909"].size(), 2u);
   EXPECT_EQ(p["ZEP109"].size(), 3u);
   EXPECT_EQ(p["ZEP509"].size(), 4u + 2u + 5u);
+  // Taken over, the scratch tables are used as left, and the bar grows the same.
+  loaded.clear();
+  ASSERT_TRUE(load_declaration(s.ctx, d, {.existing = true, .take_over = true, .table_loaded = progress}).ok());
+  EXPECT_EQ(loaded, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(*s.engine.area(number(Table::kPra5)).reccount(), 5u);
 }
 
 TEST(Storage, SavingTwiceKeepsAsManyRecordsAsTheScratchTable) {

@@ -254,6 +254,36 @@ Status WorkArea::append_blank() {
   return rep_->append(rep_->dbf->blank_record());
 }
 
+Status WorkArea::begin_bulk_append() {
+  Rep& r = *rep_;
+  if (!used()) return Status::invalid("no table is open in this area");
+  if (r.read_only) return Status::invalid(r.path + ": opened read only");
+  if (r.bulk) return Status::ok();
+  if (!r.held()) return Status::invalid(r.path + ": a bulk append needs the table exclusively or its file lock");
+  if (Status s = r.flush(); !s) return s;
+  if (!r.exclusive) {
+    auto got = lock_briefly(r.dbf->file(), append_lock(r.geometry()), r.engine.clock());
+    if (!got) return got.status();
+    if (!*got) return Status::locked(r.path + ": another workstation is appending");
+    r.bulk_append_lock = true;
+  }
+  r.bulk = true;
+  r.dbf->hold_appends(true);
+  if (Status s = r.refresh_count(); !s) {
+    (void)r.drop_bulk();
+    return s;
+  }
+  r.bulk_from = r.count();
+  return Status::ok();
+}
+
+Status WorkArea::end_bulk_append() {
+  if (!used()) return Status::ok();
+  return rep_->end_bulk();
+}
+
+bool WorkArea::bulk_appending() const { return rep_->bulk; }
+
 Result<bool> WorkArea::lock_record() {
   Rep& r = *rep_;
   if (!used()) return Status::invalid("no table is open in this area");
@@ -289,7 +319,8 @@ Result<bool> WorkArea::lock_file() {
 Status WorkArea::unlock() {
   Rep& r = *rep_;
   if (!used()) return Status::ok();
-  Status s = r.flush();  // (4)
+  Status s = r.end_bulk();
+  if (s) s = r.flush();  // (4)
   Status u = r.release_locks();
   return s ? u : s;
 }
@@ -303,6 +334,7 @@ bool WorkArea::holds_file_lock() const { return rep_->file_locked; }
 Status WorkArea::commit() {
   Rep& r = *rep_;
   if (!used()) return Status::ok();
+  if (Status s = r.end_bulk(); !s) return s;
   if (Status s = r.flush(); !s) return s;
   if (r.read_only) return Status::ok();
   return r.dbf->file().sync();

@@ -101,6 +101,19 @@ class WorkArea {
   // the area's other locks). kLocked when the append or the new record's
   // lock is held elsewhere; nothing is appended then.
   Status append_blank();
+  // A bulk append, for an area that has the table to itself (exclusive use
+  // or the file lock; kInvalid otherwise; under the file lock the append
+  // lock is taken for the whole of it, kLocked when another workstation is
+  // appending): the records appended until end_bulk_append are held in
+  // memory and written together, a megabyte at a time, each time records,
+  // end mark and count, then their keys. Until they are written, moves in
+  // an order do not meet them (in record order they are there). What a
+  // process that dies in the middle leaves is the table as it was before,
+  // or after the last write, which every engine reads. commit, unlock,
+  // close and the whole-table and index work end it too.
+  Status begin_bulk_append();
+  Status end_bulk_append();
+  bool bulk_appending() const;
 
   // --- locks (never wait; see net.h for the waiting routines) --------------
   // Locks the current record, releasing the area's other record locks.

@@ -16,6 +16,7 @@ namespace runtime::table {
 Result<int> WorkArea::index_on(std::string_view key_expression, const std::string& path) {
   Rep& r = *rep_;
   if (!used()) return Status::invalid("no table is open in this area");
+  if (Status s = r.end_bulk(); !s) return s;
   if (r.read_only) return Status::invalid(r.path + ": opened read only");
   if (Status s = r.flush(); !s) return s;
   if (Status s = r.refresh_count(); !s) return s;
@@ -48,6 +49,7 @@ Result<int> WorkArea::index_on(std::string_view key_expression, const std::strin
 Result<int> WorkArea::open_index(const std::string& path) {
   Rep& r = *rep_;
   if (!used()) return Status::invalid("no table is open in this area");
+  if (Status s = r.end_bulk(); !s) return s;
   std::string file = resolve_file(r.files(), path, "cdx");
   for (std::size_t i = 0; i < r.orders.size(); ++i)
     if (r.orders[i]->path() == file) return static_cast<int>(i + 1);
@@ -70,6 +72,7 @@ Result<int> WorkArea::open_index(const std::string& path) {
 
 Status WorkArea::close_indexes() {
   Rep& r = *rep_;
+  if (Status s = r.end_bulk(); !s) return s;
   if (Status s = r.flush(); !s) return s;
   r.orders.clear();
   r.active = 0;
@@ -109,7 +112,7 @@ Result<bool> WorkArea::seek(const Value& key, bool soft) {
   if (!k) return k.status();
   r.found = false;
   r.bof = false;
-  auto n = o.seek(*k, r.exclusive);
+  auto n = o.seek(*k, r.held());
   if (!n) return n.status();
   if (*n == 0) {
     if (Status s = r.go_eof(); !s) return s;
@@ -135,6 +138,7 @@ Result<bool> WorkArea::seek(const Value& key, bool soft) {
 Status WorkArea::pack() {
   Rep& r = *rep_;
   if (!used()) return Status::invalid("no table is open in this area");
+  if (Status s = r.end_bulk(); !s) return s;
   if (!r.exclusive) return Status::invalid(r.path + ": pack needs the table opened exclusively");
   if (Status s = r.flush(); !s) return s;
   DbfFile& d = *r.dbf;
@@ -168,6 +172,7 @@ Status WorkArea::pack() {
 Status WorkArea::zap() {
   Rep& r = *rep_;
   if (!used()) return Status::invalid("no table is open in this area");
+  if (Status s = r.end_bulk(); !s) return s;
   if (!r.exclusive) return Status::invalid(r.path + ": zap needs the table opened exclusively");
   r.dirty = r.pending_new = false;
   if (Status s = r.dbf->truncate_to(0, r.today()); !s) return s;
@@ -265,6 +270,7 @@ Status WorkArea::append_from(const std::string& path) {
 Status WorkArea::copy_to(const std::string& path) {
   Rep& r = *rep_;
   if (!used()) return Status::invalid("no table is open in this area");
+  if (Status s = r.end_bulk(); !s) return s;
   if (Status s = r.flush(); !s) return s;
   std::string file = has_file_extension(path) ? path : path + ".dbf";
   if (Status s = r.engine.create_table(file, r.dbf->fields(), false); !s) return s;

@@ -53,6 +53,13 @@ struct WorkArea::Rep {
   // indexes yet: they go in with its first values, when it is written.
   bool pending_new = false;
   bool changed = false;  // a record was rewritten: the header date is due
+  // A bulk append (begin_bulk_append): records past bulk_from are held in
+  // memory by the table file and their keys go into the indexes when they
+  // are written (write_bulk); bulk_append_lock: the append lock is held for
+  // the whole of it (a shared table under the file lock).
+  bool bulk = false;
+  std::uint32_t bulk_from = 0;
+  bool bulk_append_lock = false;
 
   std::vector<std::uint32_t> locks;  // record locks held, see invariant (2)
   bool file_locked = false;
@@ -66,6 +73,8 @@ struct WorkArea::Rep {
   std::uint32_t count() const { return dbf->record_count(); }
 
   Status refresh_count() { return exclusive ? Status::ok() : dbf->reload_count(); }
+  // No other process can change the table or its indexes now.
+  bool held() const { return exclusive || file_locked; }
 
   bool may_write(std::uint32_t n) const {
     return exclusive || file_locked || std::find(locks.begin(), locks.end(), n) != locks.end();
@@ -82,13 +91,16 @@ struct WorkArea::Rep {
     if (dirty && !may_write(recno))
       return Status::locked(path + ": record " + std::to_string(recno) + " is not locked");
     const bool is_new = pending_new;
+    // A record a bulk append holds in memory: its keys go in when it is
+    // written (write_bulk).
+    const bool held_back = bulk && recno > bulk_from;
     std::vector<std::string> old_keys, new_keys;
-    for (auto& o : orders) {
-      new_keys.push_back(o->key_of(rec));
-      old_keys.push_back(is_new ? std::string() : o->key_of(orig));
+    for (std::size_t i = 0; !held_back && i < orders.size(); ++i) {
+      new_keys.push_back(orders[i]->key_of(rec));
+      old_keys.push_back(is_new ? std::string() : orders[i]->key_of(orig));
     }
     auto change = [&](bool insert) -> Status {
-      for (std::size_t i = 0; i < orders.size(); ++i) {
+      for (std::size_t i = 0; i < new_keys.size(); ++i) {
         if (!is_new && new_keys[i] == old_keys[i]) continue;
         if (!insert && is_new) continue;
         Order& o = *orders[i];
@@ -114,6 +126,7 @@ struct WorkArea::Rep {
   // Makes n current (count + 1 or beyond: the phantom record at eof).
   Status load(std::uint32_t n) {
     if (Status s = flush(); !s) return s;
+    dbf->set_read_ahead(held());
     if (n >= 1 && n <= count()) {
       rec.resize(dbf->record_length());
       if (Status s = dbf->read_record(n, rec.data()); !s) return s;
@@ -136,11 +149,11 @@ struct WorkArea::Rep {
   // --- cursor over the active order; 0 means none -----------------------------
   Result<std::uint32_t> first() {
     if (active == 0) return count() >= 1 ? 1u : 0u;
-    return orders[active - 1]->first(exclusive);
+    return orders[active - 1]->first(held());
   }
   Result<std::uint32_t> last() {
     if (active == 0) return count();
-    return orders[active - 1]->last(exclusive);
+    return orders[active - 1]->last(held());
   }
   // The record after (forward) or before the current one in the active order.
   Result<std::uint32_t> step(bool forward) {
@@ -154,8 +167,8 @@ struct WorkArea::Rep {
       return recno > 1 ? std::min(recno - 1, count()) : 0u;
     }
     Order& o = *orders[active - 1];
-    if (eof) return forward ? 0u : o.last(exclusive);
-    return o.step(o.key_of(rec), recno, forward, exclusive);
+    if (eof) return forward ? 0u : o.last(held());
+    return o.step(o.key_of(rec), recno, forward, held());
   }
 
   // Moves from the record just loaded in the given direction until a visible
@@ -185,6 +198,7 @@ struct WorkArea::Rep {
       LockRange r = file_lock(geometry());
       if (Status s = f.unlock(r.offset, r.length); !s && result) result = s;
       file_locked = false;
+      dbf->set_read_ahead(exclusive);  // others may change records from now on
     }
     return result;
   }
@@ -206,6 +220,7 @@ struct WorkArea::Rep {
     if (read_only) return Status::invalid(path + ": opened read only");
     if (Status s = flush(); !s) return s;
     File& f = dbf->file();
+    if (bulk) return append_held(rec_bytes);
     LockRange al = append_lock(geometry());
     if (!exclusive) {
       auto got = f.try_lock(al.offset, al.length, LockKind::kExclusive);
@@ -233,12 +248,90 @@ struct WorkArea::Rep {
       return s;
     }
     if (!u) return u;
+    stand_on_new(n, rec_bytes);
+    return Status::ok();
+  }
+
+  // The record just appended becomes current; its keys go in when it is written.
+  void stand_on_new(std::uint32_t n, const std::string& rec_bytes) {
     recno = n;
     eof = bof = false;
     rec = rec_bytes;
     orig = rec;
     pending_new = true;
+  }
+
+  // An append of a bulk append: the table is ours (exclusive, or the file
+  // and append locks), so the record only joins the held ones.
+  // The records held so far are written first when they reach kBulkBytes,
+  // so that the new one gets its values before it is written.
+  Status append_held(const std::string& rec_bytes) {
+    if (dbf->held_bytes() >= kBulkBytes)
+      if (Status s = write_bulk(); !s) return s;
+    const std::uint32_t n = count() + 1;
+    if (Status s = dbf->append_record(rec_bytes.data(), today()); !s) return s;
+    stand_on_new(n, rec_bytes);
     return Status::ok();
+  }
+
+  // How much a bulk append holds in memory before it writes.
+  static constexpr std::size_t kBulkBytes = std::size_t{1} << 20;
+
+  // Writes the records a bulk append holds (records, end mark, count), then
+  // puts their keys into the indexes: a process that dies in between leaves
+  // keys missing, which an exclusive open mends, never a key without its
+  // record.
+  Status write_bulk() {
+    if (!bulk) return Status::ok();
+    if (Status s = flush(); !s) return s;
+    const std::uint32_t from = bulk_from + 1, to = count();
+    if (to < from) return Status::ok();
+    std::vector<std::vector<std::string>> keys(orders.size());
+    if (!orders.empty()) {
+      std::string buf(std::size_t{to - from + 1} * dbf->record_length(), ' ');
+      if (Status s = dbf->read_records(from, to - from + 1, buf.data()); !s) return s;
+      for (std::size_t i = 0; i < orders.size(); ++i)
+        for (std::uint32_t n = from; n <= to; ++n)
+          keys[i].push_back(orders[i]->key_of(
+              std::string_view(buf).substr(std::size_t{n - from} * dbf->record_length(), dbf->record_length())));
+    }
+    if (Status s = dbf->write_held(today()); !s) return s;
+    bulk_from = to;
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+      Order& o = *orders[i];
+      if (Status s = o.begin_update(exclusive, engine.clock()); !s) return s;
+      Status s;
+      for (std::uint32_t n = from; s && n <= to; ++n) s = o.insert(keys[i][n - from], n);
+      Status e = o.end_update(exclusive);
+      if (!s) return s;
+      if (!e) return e;
+    }
+    return Status::ok();
+  }
+
+  // Ends a bulk append: its records written, the append lock let go. When
+  // the write fails the bulk append goes on (a later commit tries again).
+  Status end_bulk() {
+    if (!bulk) return Status::ok();
+    if (Status s = write_bulk(); !s) return s;
+    return drop_bulk();
+  }
+  // Leaves bulk mode; records still held are dropped (close after a failed write).
+  Status drop_bulk() {
+    if (!bulk) return Status::ok();
+    bulk = false;
+    dbf->hold_appends(false);
+    dbf->drop_held();
+    if (recno > count()) {  // the current record was one of them
+      dirty = pending_new = false;
+      rec = orig = dbf->blank_record();
+      recno = count() + 1;
+      eof = true;
+    }
+    if (!bulk_append_lock) return Status::ok();
+    bulk_append_lock = false;
+    LockRange al = append_lock(geometry());
+    return dbf->file().unlock(al.offset, al.length);
   }
 
   Result<std::string> memo_text(const FieldDesc& f) {
@@ -252,13 +345,14 @@ struct WorkArea::Rep {
     std::uint32_t old = memo_block(f, std::string_view(rec).substr(f.offset, f.length));
     // Memo blocks are handed out under the append lock.
     LockRange al = append_lock(geometry());
-    if (!exclusive) {
+    const bool take = !exclusive && !bulk_append_lock;  // a bulk append holds it already
+    if (take) {
       auto got = lock_briefly(dbf->file(), al, engine.clock());
       if (!got) return got.status();
       if (!*got) return Status::locked(path + ": another workstation is appending");
     }
     auto block = text.empty() ? Result<std::uint32_t>(0u) : memo->write(text, old);
-    if (!exclusive) (void)dbf->file().unlock(al.offset, al.length);
+    if (take) (void)dbf->file().unlock(al.offset, al.length);
     if (!block) return block.status();
     set_memo_block(f, *block, rec.data() + f.offset);
     return Status::ok();
@@ -272,7 +366,9 @@ struct WorkArea::Rep {
 
   Status close() {
     if (!dbf) return Status::ok();
-    Status result = flush();
+    Status result = end_bulk();
+    if (Status d = drop_bulk(); !d && result) result = d;  // what could not be written goes with the area
+    if (Status f = flush(); !f && result) result = f;
     if (changed && result) result = dbf->write_date(today());
     changed = false;
     if (Status s = release_locks(); !s && result) result = s;

@@ -441,6 +441,7 @@ KeyType CdxIndex::key_type() const { return rep_->type; }
 std::size_t CdxIndex::key_length() const { return rep_->key_length; }
 const KeyExpr* CdxIndex::key_expr() const { return rep_->expr ? &*rep_->expr : nullptr; }
 void CdxIndex::set_shared(bool shared) { rep_->shared = shared; }
+void CdxIndex::set_quiet(bool quiet) { rep_->quiet = quiet; }
 Status CdxIndex::refresh() { return rep_->refresh(false); }
 Status CdxIndex::flush() { return rep_->header_dirty ? rep_->write_header() : Status::ok(); }
 
@@ -474,7 +475,7 @@ Status CdxIndex::unlock_after_update() {
 }
 
 CdxReadLock::CdxReadLock(CdxIndex::Rep& rep) : rep_(rep) {
-  if (!rep.shared || rep.locked) return;
+  if (!rep.shared || rep.locked || rep.quiet) return;
   for (int i = 0; i < 5000; ++i) {
     Result<bool> got = rep.file->try_lock(kCdxUpdateLockOffset, 1, LockKind::kShared);
     if (!got) {

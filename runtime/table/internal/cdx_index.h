@@ -181,6 +181,11 @@ class CdxIndex {
 
   // Shared: other processes may change the file (invariants above).
   void set_shared(bool shared);
+  // Quiet: no other process can change the file for now (the caller holds
+  // its table's file lock, which keeps every writer out), so a shared index
+  // is read without the read lock of invariant (3). It still looks at the
+  // change counter before every operation.
+  void set_quiet(bool quiet);
   // Re-reads the tag header and drops cached nodes when the file changed.
   Status refresh();
 

@@ -47,6 +47,9 @@ struct CdxIndex::Rep {
 
   bool shared = false;
   bool locked = false;
+  // The table is this process's alone for now (its file lock is held): no
+  // other process changes the index, so reads need no read lock.
+  bool quiet = false;
   std::uint64_t generation = 1;  // grows whenever cached nodes may be stale
   std::unordered_map<std::uint32_t, std::unique_ptr<cdx::Node>> cache;
 

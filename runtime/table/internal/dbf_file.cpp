@@ -16,6 +16,8 @@ namespace {
 constexpr std::size_t kHeaderSize = 32;
 constexpr std::size_t kDescriptorSize = 32;
 constexpr std::uint32_t kMaxFields = 255;
+// How much a run of single-record reads fetches at once.
+constexpr std::uint32_t kReadAheadBytes = 16384;
 
 std::uint32_t get_u32(const unsigned char* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
@@ -328,6 +330,7 @@ bool DbfFile::has_memo() const {
 }
 
 Status DbfFile::reload_count() {
+  if (!held_.empty()) return Status::ok();
   unsigned char b[4];
   if (!file_->peek(4, b, 4)) {
     auto got = file_->read_at(4, b, 4);
@@ -361,6 +364,40 @@ Status DbfFile::adopt_records(std::uint32_t n, Date today) {
 
 Status DbfFile::read_records(std::uint32_t first, std::uint32_t n, char* buf) {
   assert(first >= 1 && first + n - 1 <= count_);
+  const std::uint32_t on_disk = stored();
+  if (first + n - 1 > on_disk) {  // held records come from memory
+    const std::uint32_t from = std::max(first, on_disk + 1);
+    const std::size_t skip = std::size_t{from - first} * record_length_;
+    std::memcpy(buf + skip, held_.data() + std::size_t{from - on_disk - 1} * record_length_,
+                std::size_t{first + n - from} * record_length_);
+    if (from == first) return Status::ok();
+    n = from - first;
+  }
+  if (read_ahead_ && n == 1) {
+    if (first >= ahead_first_ && first < ahead_first_ + ahead_count_) {
+      std::memcpy(buf, ahead_.data() + std::size_t{first - ahead_first_} * record_length_, record_length_);
+      last_read_ = first;
+      return Status::ok();
+    }
+    if (first == last_read_ + 1) {
+      // A run of records read one after the other: fetch the next ones too.
+      const std::uint32_t want = std::max<std::uint32_t>(1, kReadAheadBytes / record_length_);
+      const std::uint32_t take = std::min(want, on_disk - first + 1);
+      ahead_.resize(std::size_t{take} * record_length_);
+      ahead_count_ = 0;
+      auto got = file_->read_at(header_length_ + std::uint64_t{first - 1} * record_length_, ahead_.data(),
+                                ahead_.size());
+      if (!got) return got.status();
+      if (*got < ahead_.size())
+        return corrupt(path(), "truncated: record " + std::to_string(first + *got / record_length_) + " is cut short");
+      ahead_first_ = first;
+      ahead_count_ = take;
+      std::memcpy(buf, ahead_.data(), record_length_);
+      last_read_ = first;
+      return Status::ok();
+    }
+    last_read_ = first;
+  }
   const std::size_t bytes = std::size_t{n} * record_length_;
   auto got = file_->read_at(header_length_ + std::uint64_t{first - 1} * record_length_, buf, bytes);
   if (!got) return got.status();
@@ -371,6 +408,13 @@ Status DbfFile::read_records(std::uint32_t first, std::uint32_t n, char* buf) {
 
 Status DbfFile::write_record(std::uint32_t recno, const char* rec) {
   assert(recno >= 1 && recno <= count_);
+  const std::uint32_t on_disk = stored();
+  if (recno > on_disk) {
+    std::memcpy(held_.data() + std::size_t{recno - on_disk - 1} * record_length_, rec, record_length_);
+    return Status::ok();
+  }
+  if (recno >= ahead_first_ && recno < ahead_first_ + ahead_count_)
+    std::memcpy(ahead_.data() + std::size_t{recno - ahead_first_} * record_length_, rec, record_length_);
   return file_->write_at(header_length_ + std::uint64_t{recno - 1} * record_length_, rec, record_length_);
 }
 
@@ -378,6 +422,12 @@ Status DbfFile::append_record(const char* rec, Date today) { return append_recor
 
 Status DbfFile::append_records(const char* recs, std::uint32_t n, Date today) {
   if (n == 0) return Status::ok();
+  if (holding_) {
+    held_.append(recs, std::size_t{n} * record_length_);
+    count_ += n;
+    return Status::ok();
+  }
+  if (Status s = write_held(today); !s) return s;
   const std::uint64_t at = header_length_ + std::uint64_t{count_} * record_length_;
   const std::size_t bytes = std::size_t{n} * record_length_;
   // One write for the records and the end mark.
@@ -397,8 +447,23 @@ Status DbfFile::append_records(const char* recs, std::uint32_t n, Date today) {
   return write_header(today);
 }
 
+Status DbfFile::write_held(Date today) {
+  if (held_.empty()) return Status::ok();
+  // The records and the end mark in one write, then the count (a reader
+  // never counts a record that is not on disk).
+  const std::uint64_t at = header_length_ + std::uint64_t{stored()} * record_length_;
+  held_.push_back(kEofMark);
+  Status s = file_->write_at(at, held_.data(), held_.size());
+  held_.pop_back();
+  if (!s) return s;
+  held_.clear();
+  return write_header(today);
+}
+
 Status DbfFile::truncate_to(std::uint32_t n, Date today) {
   assert(n <= count_);
+  if (Status s = write_held(today); !s) return s;
+  ahead_count_ = 0;
   const std::uint64_t end = header_length_ + std::uint64_t{n} * record_length_;
   count_ = n;
   if (Status s = write_header(today); !s) return s;
@@ -422,7 +487,7 @@ Status DbfFile::write_header(Date today) {
   } else {
     h[1] = h[2] = h[3] = 0;
   }
-  put_u32(h + 4, count_);
+  put_u32(h + 4, stored());
   put_u16(h + 8, header_length_);
   put_u16(h + 10, record_length_);
   return file_->write_at(0, h, sizeof h);

@@ -106,7 +106,8 @@ class DbfFile {
   }
   std::string blank_record() const { return std::string(record_length_, ' '); }
 
-  // Re-reads the record count another process may have raised.
+  // Re-reads the record count another process may have raised (not while
+  // records are held back: the table is this process's alone then).
   Status reload_count();
   // Whole records the file holds, counted or not. More than record_count()
   // while another process appends (the record goes to disk before the
@@ -128,6 +129,31 @@ class DbfFile {
   Status append_record(const char* rec, Date today);
   // Writes many records after the last at once (bulk load, pack).
   Status append_records(const char* recs, std::uint32_t n, Date today);
+
+  // Held appends (the caller has the table to itself: exclusive use, or the
+  // file lock with the append lock): while on, appended records stay in
+  // memory, counted by record_count() and read and rewritten there, until
+  // write_held() writes them in one go, end mark and count after them, as
+  // append_records does. The header on disk counts only what is on disk,
+  // so a process that dies meanwhile leaves the table as it was before the
+  // held records (or the last write_held).
+  void hold_appends(bool on) { holding_ = on; }
+  bool holding_appends() const { return holding_; }
+  std::uint32_t held_records() const { return static_cast<std::uint32_t>(held_.size() / record_length_); }
+  std::size_t held_bytes() const { return held_.size(); }
+  Status write_held(Date today);
+  // Forgets the held records (record_count() goes back to what is on disk).
+  void drop_held() {
+    count_ = stored();
+    held_.clear();
+  }
+  // Reading ahead, for as long as no other process can change the records
+  // (exclusive use or the file lock; off drops what was read): reading the
+  // record after the last one read fetches the next few with it.
+  void set_read_ahead(bool on) {
+    if (!on) ahead_count_ = 0;
+    read_ahead_ = on;
+  }
   // Cuts the table to n records (pack, zap) and rewrites the header.
   Status truncate_to(std::uint32_t n, Date today);
   Status set_structural_cdx(bool on, Date today);
@@ -149,6 +175,16 @@ class DbfFile {
   std::uint32_t count_ = 0;
   std::uint32_t header_length_ = 0;
   std::uint32_t record_length_ = 0;
+
+  // The records counted on disk (count_ less the held ones).
+  std::uint32_t stored() const { return count_ - held_records(); }
+  bool holding_ = false;
+  std::string held_;  // records stored() + 1 .. count_
+  bool read_ahead_ = false;
+  std::string ahead_;  // records ahead_first_ .. ahead_first_ + ahead_count_ - 1
+  std::uint32_t ahead_first_ = 0;
+  std::uint32_t ahead_count_ = 0;
+  std::uint32_t last_read_ = 0;
 };
 
 }  // namespace runtime::table

@@ -40,6 +40,9 @@ Status lock_index_open(File& file, bool shared) {
 struct Order::Rep {
   std::unique_ptr<CdxIndex> index;
   std::string path;
+  // Where the last answer stood: a hint the index checks against its
+  // changes (a cursor is found again by its key and record number).
+  CdxCursor here;
 };
 
 Order::Order() : rep_(std::make_unique<Rep>()) {}
@@ -158,39 +161,43 @@ Status Order::rebuild(Files& files, DbfFile& dbf, bool exclusive, Clock& clock) 
   return Status::ok();
 }
 
-Result<std::uint32_t> Order::first(bool) {
-  CdxCursor c;
-  if (Status s = rep_->index->top(c); !s) return s;
-  return c.recno();
+Result<std::uint32_t> Order::first(bool held) {
+  rep_->index->set_quiet(held);
+  if (Status s = rep_->index->top(rep_->here); !s) return s;
+  return rep_->here.recno();
 }
 
-Result<std::uint32_t> Order::last(bool) {
-  CdxCursor c;
-  if (Status s = rep_->index->bottom(c); !s) return s;
-  return c.recno();
+Result<std::uint32_t> Order::last(bool held) {
+  rep_->index->set_quiet(held);
+  if (Status s = rep_->index->bottom(rep_->here); !s) return s;
+  return rep_->here.recno();
 }
 
-Result<std::uint32_t> Order::step(const std::string& key, std::uint32_t recno, bool forward, bool) {
-  CdxCursor c;
-  auto there = rep_->index->find(c, key, recno);
-  if (!there) return there.status();
-  if (*there || !forward) {
-    // On the entry: move past it. Not there: the cursor stands on the next
-    // entry already, which is the answer going forward.
-    Status s = forward ? rep_->index->next(c) : rep_->index->prev(c);
-    if (!s) return s;
+Result<std::uint32_t> Order::step(const std::string& key, std::uint32_t recno, bool forward, bool held) {
+  rep_->index->set_quiet(held);
+  CdxCursor& c = rep_->here;
+  const bool on_it = c.on_key() && c.recno() == recno && c.key() == key;
+  if (!on_it) {
+    auto there = rep_->index->find(c, key, recno);
+    if (!there) return there.status();
+    // Not there: the cursor stands on the next entry already, which is the
+    // answer going forward.
+    if (!*there && forward) return c.recno();
   }
+  Status s = forward ? rep_->index->next(c) : rep_->index->prev(c);
+  if (!s) return s;
   return c.recno();
 }
 
-Result<std::uint32_t> Order::seek(const std::string& key, bool) {
-  CdxCursor c;
-  auto r = rep_->index->seek(c, std::string_view(key), SeekMode::kSoft);
+Result<std::uint32_t> Order::seek(const std::string& key, bool held) {
+  rep_->index->set_quiet(held);
+  auto r = rep_->index->seek(rep_->here, std::string_view(key), SeekMode::kSoft);
   if (!r) return r.status();
-  return c.recno();
+  return rep_->here.recno();
 }
 
 Result<bool> Order::sound(std::uint32_t records) {
+  rep_->index->set_quiet(false);
   std::vector<bool> seen(std::size_t{records} + 1, false);
   std::uint64_t keys = 0;
   bool one_each = true;
@@ -206,6 +213,7 @@ Result<bool> Order::sound(std::uint32_t records) {
 
 Result<std::vector<std::pair<std::string, std::uint32_t>>> Order::entries() {
   std::vector<std::pair<std::string, std::uint32_t>> out;
+  rep_->index->set_quiet(false);
   Status s = rep_->index->check([&](std::string_view k, std::uint32_t n) { out.emplace_back(std::string(k), n); });
   if (!s) return s;
   return out;

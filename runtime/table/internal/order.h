@@ -49,13 +49,16 @@ class Order {
   // Rebuilds from every record of dbf.
   Status rebuild(Files& files, DbfFile& dbf, bool exclusive, Clock& clock);
 
-  // Cursor answers: a record number, 0 for none.
-  Result<std::uint32_t> first(bool exclusive);
-  Result<std::uint32_t> last(bool exclusive);
-  // The record after (or before) the entry (key, recno).
-  Result<std::uint32_t> step(const std::string& key, std::uint32_t recno, bool forward, bool exclusive);
+  // Cursor answers: a record number, 0 for none. `held`: the table is open
+  // exclusively or under this process's file lock, so no other process can
+  // be changing the index (it is read without the read lock).
+  Result<std::uint32_t> first(bool held);
+  Result<std::uint32_t> last(bool held);
+  // The record after (or before) the entry (key, recno). Stepping on from
+  // the entry the last answer stood on needs no descent from the root.
+  Result<std::uint32_t> step(const std::string& key, std::uint32_t recno, bool forward, bool held);
   // The first entry whose key is not below key (compared on key's length).
-  Result<std::uint32_t> seek(const std::string& key, bool exclusive);
+  Result<std::uint32_t> seek(const std::string& key, bool held);
   // The quick look an exclusive open takes (it reads the index once, not
   // the table): a sound tree holding one key for each of records 1..records.
   // False, not an error, when it fails.

@@ -90,6 +90,7 @@ TEST_F(EditorsTest, PropertyColumnsFollowTheActivityLocation) {
 
 TEST_F(EditorsTest, MissingCountryTableIsToldAndTheCodeKept) {
   (void)engine.area(60).close();
+  std::filesystem::remove(dir_ / "TABPAIS.dbf");
   ctx.declaration.CTIPOATV = "X";
   Value v = std::string("023");
   EXPECT_TRUE(property_columns(ctx, links)[6].valid(v).accept);

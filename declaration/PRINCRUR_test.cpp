@@ -116,14 +116,18 @@ TEST_F(Prompt, UnknownCpfAskedToIncludeNaoEndsTheCommand) {
   EXPECT_EQ(name_of("00000000191"), "");
 }
 
+// The name typed on page 1 is stored and shown at the prompt afterwards.
 TEST_F(Prompt, NewTaxpayerGetsItsRegisterRowAtTheSave) {
+  std::pair<int, int> shown{-1, -1};
   t.type("00000000191").then(Key::character('S'));  // Inclui? Sim
-  t.then(kEsc).then(kEsc).then(kEnter);                             // page 1, its list; Termina? Sim
+  t.type("CARLA").then(kEnter);                     // page 1: the name
+  t.then(kEsc).then(kEsc).then(kEnter);             // the status field, the property list; Termina? Sim
   t.then(kEnter);  // Ok: no income-tax folder lists the taxpayer
-  t.then(kEsc);
+  t.then([&] { shown = t.find("000.000.001-91  CARLA"); }).then(kEsc);
   DECLARA(t.ctx);
   EXPECT_EQ(t.steps_left(), 0u);
-  EXPECT_EQ(name_of("00000000191"), std::string(10, ' '));
+  EXPECT_EQ(name_of("00000000191"), "CARLA     ");
+  EXPECT_EQ(shown.first, 17);
 }
 
 TEST_F(Prompt, NameSearchFindsTheFirstNameAtOrAfterTheTypedPart) {

@@ -142,14 +142,16 @@ bool VER_NOME(Context& ctx, Editing& e) {
   const runtime::form::ReadResult r = runtime::form::read_field(ctx.console, field, options);
   ctx.declaration.CPF = std::string(11, ' ');
   if (r.exit != Exit::kEsc && reg.used()) {
-    (void)reg.set_order(reg.order_count() >= 2 ? 2 : 1);
-    const std::string wanted = runtime::codepage::upper(trim(name));
-    runtime::Result<bool> found = reg.seek(Value{wanted}, true);
-    const bool exact = found && *found && runtime::codepage::upper(trim(field_text(reg, "NOMECONTR"))) == wanted;
-    if (exact) {
+    if (seek_taxpayer_name(reg, name)) {
       ctx.declaration.CPF = padded(field_text(reg, "CPF"), 11);
       ctx.declaration.NOMECONTR = padded(field_text(reg, "NOMECONTR"), 53);
+    } else if (!trim(name).empty() && BUSCA_OUTRO(ctx, name, SearchBy::kName)) {
+      // The whole name of a taxpayer of another listed working folder: that
+      // folder becomes the working folder, as for a CPF found there.
+      ctx.declaration.CPF = padded(ctx.declaration.CPF, 11);
+      ctx.declaration.NOMECONTR = padded(ctx.declaration.NOMECONTR, 53);
     } else {
+      (void)seek_taxpayer_name(reg, name);
       if (reg.eof()) (void)reg.go_bottom();
       (void)GERAL(ctx, "M->NOMECONTR");  // takes CPF and name of the row picked
     }

@@ -8,6 +8,7 @@
 #include "declaration/storage.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
+#include "store/access.h"
 #include "store/rows.h"
 #include "store/tables.h"
 
@@ -138,6 +139,46 @@ TEST_F(Prompt, NameSearchFindsTheFirstNameAtOrAfterTheTypedPart) {
   t.then(kEsc);
   DECLARA(t.ctx);
   EXPECT_EQ(t.ctx.declaration.CPF, "52998224725");
+  EXPECT_EQ(t.steps_left(), 0u);
+}
+
+// The whole name of a taxpayer of another listed working folder loads that
+// taxpayer from there, as a CPF found there does; a part of that name opens
+// the list of the working folder's taxpayers.
+TEST_F(Prompt, NameSearchLooksInTheOtherWorkingFolders) {
+  const std::string other = folder + "/Outra";
+  fs::create_directories(other);
+  t.ctx.folders.ROTATIVID = folder;
+  t.ctx.folders.LOCARQ = other + "/";
+  ASSERT_TRUE(ABERTURA(t.ctx, Table::kZep909));
+  engine.select(9);
+  ASSERT_TRUE(ADD_REC(t.ctx, 5));
+  WorkArea& reg = engine.area(9);
+  ASSERT_TRUE(reg.put("CPF", Value{std::string("00000000191")}).is_ok());
+  ASSERT_TRUE(reg.put("NOMECONTR", Value{std::string("CARLA NA OUTRA")}).is_ok());
+  ASSERT_TRUE(reg.put("ESTATUS", Value{2.0}).is_ok());
+  ASSERT_TRUE(reg.unlock().is_ok() && reg.close().is_ok());
+  t.ctx.folders.LOCARQ = folder + "/";
+  ASSERT_TRUE(ABERTURA(t.ctx, Table::kZep909));
+  ASSERT_TRUE(open_folder_list(t.ctx, Table::kDirar, false));
+  WorkArea& list = engine.area(number(Table::kDirar));
+  engine.select(list.number());
+  ASSERT_TRUE(ADD_REC(t.ctx, 5));
+  ASSERT_TRUE(list.put("SELEC", Value{std::string("N")}).is_ok() &&
+              list.put("DIRETOR", Value{other}).is_ok() && list.unlock().is_ok());
+
+  bool listed = false;
+  t.then(Key::ctrl('Y')).then(kEnter).type("CARLA NA").then(kEnter);  // a part: the list of this folder
+  t.then([&] { listed = t.find("Nro. de Declaraçoes.    2").first >= 0; }).then(kEsc);
+  t.then(Key::ctrl('Y')).then(kEnter).type("CARLA NA OUTRA").then(kEnter);  // whole: loaded from the other folder
+  std::pair<int, int> loaded{-1, -1};
+  t.then([&] { loaded = t.find("000.000.001-91"); });
+  t.then(kEsc).then(kEsc).then(Key::character('I')).then(kEsc);  // page 1, its list; Termina? Ignore; leave
+  DECLARA(t.ctx);
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(loaded.first, 3);
+  EXPECT_EQ(t.ctx.declaration.CPF, "00000000191");
+  EXPECT_EQ(t.ctx.folders.LOCARQ, other + "/");
   EXPECT_EQ(t.steps_left(), 0u);
 }
 

@@ -75,13 +75,16 @@ bool all_digits(std::string_view cpf) {
 }
 
 // The register's next or previous taxpayer in its order; at either end the
-// taxpayer stays.
-void step_register(Context& ctx, int direction) {
+// taxpayer stays. False when the register has no taxpayer.
+bool step_register(Context& ctx, int direction) {
   WorkArea& reg = register_area(ctx);
-  if (!reg.used() || reg.eof()) return;
+  if (!reg.used()) return false;
+  if (reg.eof()) (void)reg.go_top();
+  if (reg.eof()) return false;
   const std::uint32_t at = reg.recno();
   (void)reg.skip(direction);
   if (reg.eof() || reg.bof()) (void)reg.go_to(at);
+  return true;
 }
 
 // Positions the register on the CPF (CPF order); false when it is not there.
@@ -271,19 +274,23 @@ bool GET_CODIGO(Context& ctx, Editing& e, PromptPurpose purpose, bool* is_new) {
                 return VAL_CPF(ctx, cpf, true, 1);
               }});
     Key pressed{};
-    for (int f : {1, 2, 3, 4, 7, 11})
-      form.bind(Key::function(f), [&pressed, f](const runtime::form::Active&) {
-        pressed = Key::function(f);
+    const auto end_with = [&pressed](Key key) {
+      return [&pressed, key](const runtime::form::Active&) {
+        pressed = key;
         return KeyResult::kEndRead;
-      });
+      };
+    };
+    for (int f : {1, 2, 3, 4, 7, 11}) form.bind(Key::function(f), end_with(Key::function(f)));
+    // PgDn and PgUp only walk the register: what was typed is not checked,
+    // and an empty CPF does not start the search by name.
+    for (KeyCode k : {KeyCode::kPgDn, KeyCode::kPgUp}) form.bind(Key::plain(k), end_with(Key::plain(k)));
     const runtime::form::ReadResult r = form.read();
     if (r.exit == Exit::kEsc) {
       MENS(ctx);
       return false;
     }
-    if (r.exit == Exit::kPgDn || r.exit == Exit::kPgUp) {
-      step_register(ctx, r.exit == Exit::kPgDn ? 1 : -1);
-      MOSTR_PAG(ctx, e, 1);
+    if (r.exit == Exit::kBound && (pressed.code == KeyCode::kPgDn || pressed.code == KeyCode::kPgUp)) {
+      if (step_register(ctx, pressed.code == KeyCode::kPgDn ? 1 : -1)) MOSTR_PAG(ctx, e, 1);
       continue;
     }
     if (r.exit == Exit::kBound) {

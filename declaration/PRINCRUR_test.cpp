@@ -106,6 +106,39 @@ TEST_F(Prompt, CpfWithABlankIsRefused) {
   EXPECT_GE(shown.first, 0);
 }
 
+// PgDn and PgUp walk the register whatever the field holds: an empty CPF
+// does not start the search by name, a part of one is not checked. With an
+// empty register they do nothing.
+TEST_F(Prompt, PageKeysOnlyWalkTheRegister) {
+  const Key kPgDn = Key::plain(KeyCode::kPgDn), kPgUp = Key::plain(KeyCode::kPgUp);
+  std::vector<std::string> shown;
+  const auto taxpayer = [&] { shown.push_back(t.text(17, 6, 23)); };
+  t.then(Key::ctrl('Y')).then(kPgDn).then(taxpayer);
+  t.type("111").then(kPgUp).then(taxpayer);
+  t.then(kPgUp).then(taxpayer);
+  t.then([&] { shown.push_back(t.find("Nro. de Declara").first >= 0 || t.find("CPF está").first >= 0 ? "asked" : ""); });
+  t.then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_EQ(shown, (std::vector<std::string>{"529.982.247-25  BRUNO  ", "111.444.777-35  ANA    ",
+                                             "111.444.777-35  ANA    ", ""}));
+  EXPECT_EQ(t.steps_left(), 0u);
+
+  WorkArea& reg = engine.area(9);
+  engine.select(9);
+  for (auto s = reg.go_top(); s && !reg.eof(); s = reg.go_top()) {
+    ASSERT_TRUE(REC_LOCK(t.ctx, 5));
+    ASSERT_TRUE(reg.delete_record().is_ok() && reg.unlock().is_ok());
+  }
+  t.ctx.declaration.CPF = std::string(11, ' ');
+  shown.clear();
+  t.then(kPgDn).then(kPgUp).then(taxpayer);
+  t.then([&] { shown.push_back(t.find("Nro. de Declara").first >= 0 ? "listed" : ""); });
+  t.then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_EQ(shown, (std::vector<std::string>{"   .   .   -           ", ""}));
+  EXPECT_EQ(t.steps_left(), 0u);
+}
+
 TEST_F(Prompt, UnknownCpfAskedToIncludeNaoEndsTheCommand) {
   bool asked = false;
   t.type("00000000191");

@@ -237,6 +237,9 @@ void MOS_PEND(Context& ctx) {
     (void)view.go_top();
     DEFINEJAN(ctx, kNotesSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 4, 8, 21, 71, WindowKind::kFramedEdge);
     ABREJAN(ctx, kNotesSlot);
+    // The list leaves a column blank on either side: nothing of the
+    // selection window may show through.
+    ctx.console.screen().fill(5, 9, 20, 70, ' ', static_cast<runtime::terminal::Attr>(ctx.colours.COR_TEL1));
     ctx.engine.select(kNotesViewArea);
     ListServices services;
     (void)EDITA(ctx, 8, services);

@@ -272,9 +272,14 @@ TEST_F(Prompt, NotesViewLeavesTheScratchNotesAlone) {
   ASSERT_TRUE(notes.put("OBSERV", Value{std::string("NOTA AINDA NAO GRAVADA")}).is_ok());
   ASSERT_TRUE(notes.close().is_ok());
 
-  t.then(Key::function(11)).then(kEsc).then(kEsc);  // the notes view, left; the prompt, left
+  std::string under;  // what shows of the selection window inside the notes view
+  t.then(Key::function(11)).then([&] {
+    for (int r = 16; r <= 20; ++r) under += t.text(r, 9, 62);
+  });
+  t.then(kEsc).then(kEsc);  // the notes view, left; the prompt, left
   DECLARA(t.ctx);
   EXPECT_EQ(t.steps_left(), 0u);
+  EXPECT_EQ(under, std::string(5 * 62, ' '));
   ASSERT_TRUE(notes.use(folder + "/PRA_600.dbf", {.exclusive = false, .read_only = true, .alias = {}}).is_ok());
   EXPECT_EQ(*notes.reccount(), 1u);
   (void)notes.close();

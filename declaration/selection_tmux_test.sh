@@ -245,6 +245,17 @@ wait_row 8 "│PRIMEIRA NOTA"
 wait_row 9 "│SEGUNDA NOTA"
 escape
 end_with S
+pass
+
+# F11 at the prompt shows the taxpayer's stored notes over the selection
+# window, which does not show through; Esc gives the prompt back.
+send F11
+wait_row 8 "│ PRIMEIRA NOTA"
+wait_row 9 "│ SEGUNDA NOTA"
+wait_row 17 "│ 52│                                                              │   │"
+escape
+wait_for "F1 Nome F2 CPF F3 Status F4 Ultima declaração F7 Pastas F11 Pendências"
+shown "$bruno"
 escape
 wait_for "$menu"
 quit_program

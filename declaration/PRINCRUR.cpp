@@ -340,6 +340,7 @@ bool GET_CODIGO(Context& ctx, Editing& e, PromptPurpose purpose, bool* is_new) {
       return true;
     }
     ctx.engine.select(kRegisterArea);
+    MOSTR_PAG(ctx, e, 0);  // the CPF found nowhere, without the name of the taxpayer shown before
     if (purpose == PromptPurpose::kPrinting) {
       ALERT(ctx, cp860("O contribuinte não foi localizado em nenhum dos diretórios indicado. Confira o código ou os "
                        "diretórios digitados     "), {"&Ok"});

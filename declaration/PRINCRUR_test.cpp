@@ -141,11 +141,16 @@ TEST_F(Prompt, PageKeysOnlyWalkTheRegister) {
 
 TEST_F(Prompt, UnknownCpfAskedToIncludeNaoEndsTheCommand) {
   bool asked = false;
+  std::string shown;
   t.type("00000000191");
-  t.then([&] { asked = t.find("em nenhuma das Pastas indicadas. Inclui?").first >= 0; });
+  t.then([&] {
+    asked = t.find("em nenhuma das Pastas indicadas. Inclui?").first >= 0;
+    shown = t.text(17, 6, 23);
+  });
   t.then(Key::character('N'));
   DECLARA(t.ctx);
   EXPECT_TRUE(asked);
+  EXPECT_EQ(shown, "000.000.001-91         ");  // not beside the name of the taxpayer shown before
   EXPECT_EQ(t.steps_left(), 0u);
   EXPECT_EQ(name_of("00000000191"), "");
 }

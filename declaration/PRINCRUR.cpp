@@ -145,10 +145,13 @@ bool VER_NOME(Context& ctx, Editing& e) {
   const runtime::form::ReadResult r = runtime::form::read_field(ctx.console, field, options);
   ctx.declaration.CPF = std::string(11, ' ');
   if (r.exit != Exit::kEsc && reg.used()) {
-    if (seek_taxpayer_name(reg, name)) {
+    // No name typed lists the register from the top, even when a taxpayer
+    // has no name.
+    const bool typed = !trim(name).empty();
+    if (typed && seek_taxpayer_name(reg, name)) {
       ctx.declaration.CPF = padded(field_text(reg, "CPF"), 11);
       ctx.declaration.NOMECONTR = padded(field_text(reg, "NOMECONTR"), 53);
-    } else if (!trim(name).empty() && BUSCA_OUTRO(ctx, name, SearchBy::kName)) {
+    } else if (typed && BUSCA_OUTRO(ctx, name, SearchBy::kName)) {
       // The whole name of a taxpayer of another listed working folder: that
       // folder becomes the working folder, as for a CPF found there.
       ctx.declaration.CPF = padded(ctx.declaration.CPF, 11);

@@ -220,6 +220,21 @@ TEST_F(Prompt, NameSearchLooksInTheOtherWorkingFolders) {
   EXPECT_EQ(t.steps_left(), 0u);
 }
 
+// No name typed lists the register, even when a taxpayer has no name.
+TEST_F(Prompt, EmptyNameListsTheRegister) {
+  compute::Declaration d;
+  d.CPF = "00000000191";
+  ASSERT_TRUE(load_declaration(t.ctx, d, {.existing = false}).ok());
+  ASSERT_TRUE(save_declaration(t.ctx, d).ok());
+  FECHA_PROV(t.ctx);
+  bool listed = false;
+  t.then(Key::ctrl('Y')).then(kEnter).then(kEnter);  // the search by name, no name
+  t.then([&] { listed = t.find("Nro. de Declaraçoes.    3").first >= 0; }).then(kEsc).then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(t.steps_left(), 0u);
+}
+
 TEST_F(Prompt, EscInTheNameSearchNeverStartsANewTaxpayer) {
   bool asked = false;
   t.then(Key::ctrl('Y')).then(kEnter).then(kEsc);  // the name search left without a name

@@ -201,7 +201,7 @@ TEST(BulkAppend, AKilledBulkAppendLeavesATableEveryEngineReads) {
     std::uint32_t in_order = 0;
     for (Status s = a.go_top(); !a.eof(); s = a.skip(1)) {
       ASSERT_TRUE(s);
-      ++in_order;
+      ASSERT_LE(++in_order, count);
     }
     EXPECT_EQ(in_order, count);
     if (finished) {
@@ -264,11 +264,11 @@ TEST(HeldReading, SeesChangesMadeBetweenHoldsAndItsOwn) {
   WorkArea& a = s.a;
   WorkArea& b = s.b;
   ASSERT_TRUE(a.set_order(1));
-  auto walk = [&] {  // every record in key order and in record order
+  auto walk = [&] {  // every record in key order and in record order (a bounded walk)
     std::vector<std::string> seen;
-    for (Status s = a.go_top(); !a.eof(); s = a.skip(1)) seen.push_back(text(a, "NOME"));
+    for (Status s = a.go_top(); s && !a.eof() && seen.size() < 500; s = a.skip(1)) seen.push_back(text(a, "NOME"));
     EXPECT_TRUE(a.set_order(0));
-    for (Status s = a.go_top(); !a.eof(); s = a.skip(1)) seen.push_back(text(a, "TEXTO"));
+    for (Status s = a.go_top(); s && !a.eof() && seen.size() < 500; s = a.skip(1)) seen.push_back(text(a, "TEXTO"));
     EXPECT_TRUE(a.set_order(1));
     return seen;
   };

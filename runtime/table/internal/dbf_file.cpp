@@ -16,8 +16,9 @@ namespace {
 constexpr std::size_t kHeaderSize = 32;
 constexpr std::size_t kDescriptorSize = 32;
 constexpr std::uint32_t kMaxFields = 255;
-// How much a run of single-record reads fetches at once.
-constexpr std::uint32_t kReadAheadBytes = 16384;
+// Reading in blocks (set_read_ahead): their size and how many are kept.
+constexpr std::uint64_t kBlockBytes = 8192;
+constexpr std::size_t kMaxBlocks = 128;
 
 std::uint32_t get_u32(const unsigned char* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
@@ -374,29 +375,10 @@ Status DbfFile::read_records(std::uint32_t first, std::uint32_t n, char* buf) {
     n = from - first;
   }
   if (read_ahead_ && n == 1) {
-    if (first >= ahead_first_ && first < ahead_first_ + ahead_count_) {
-      std::memcpy(buf, ahead_.data() + std::size_t{first - ahead_first_} * record_length_, record_length_);
-      last_read_ = first;
-      return Status::ok();
-    }
-    if (first == last_read_ + 1) {
-      // A run of records read one after the other: fetch the next ones too.
-      const std::uint32_t want = std::max<std::uint32_t>(1, kReadAheadBytes / record_length_);
-      const std::uint32_t take = std::min(want, on_disk - first + 1);
-      ahead_.resize(std::size_t{take} * record_length_);
-      ahead_count_ = 0;
-      auto got = file_->read_at(header_length_ + std::uint64_t{first - 1} * record_length_, ahead_.data(),
-                                ahead_.size());
-      if (!got) return got.status();
-      if (*got < ahead_.size())
-        return corrupt(path(), "truncated: record " + std::to_string(first + *got / record_length_) + " is cut short");
-      ahead_first_ = first;
-      ahead_count_ = take;
-      std::memcpy(buf, ahead_.data(), record_length_);
-      last_read_ = first;
-      return Status::ok();
-    }
-    last_read_ = first;
+    auto whole = read_blocks(header_length_ + std::uint64_t{first - 1} * record_length_, buf, record_length_);
+    if (!whole) return whole.status();
+    if (!*whole) return corrupt(path(), "truncated: record " + std::to_string(first) + " is cut short");
+    return Status::ok();
   }
   const std::size_t bytes = std::size_t{n} * record_length_;
   auto got = file_->read_at(header_length_ + std::uint64_t{first - 1} * record_length_, buf, bytes);
@@ -413,9 +395,9 @@ Status DbfFile::write_record(std::uint32_t recno, const char* rec) {
     std::memcpy(held_.data() + std::size_t{recno - on_disk - 1} * record_length_, rec, record_length_);
     return Status::ok();
   }
-  if (recno >= ahead_first_ && recno < ahead_first_ + ahead_count_)
-    std::memcpy(ahead_.data() + std::size_t{recno - ahead_first_} * record_length_, rec, record_length_);
-  return file_->write_at(header_length_ + std::uint64_t{recno - 1} * record_length_, rec, record_length_);
+  const std::uint64_t at = header_length_ + std::uint64_t{recno - 1} * record_length_;
+  write_blocks(at, rec, record_length_);
+  return file_->write_at(at, rec, record_length_);
 }
 
 Status DbfFile::append_record(const char* rec, Date today) { return append_records(rec, 1, today); }
@@ -428,6 +410,7 @@ Status DbfFile::append_records(const char* recs, std::uint32_t n, Date today) {
     return Status::ok();
   }
   if (Status s = write_held(today); !s) return s;
+  blocks_.clear();  // the last block grows
   const std::uint64_t at = header_length_ + std::uint64_t{count_} * record_length_;
   const std::size_t bytes = std::size_t{n} * record_length_;
   // One write for the records and the end mark.
@@ -457,13 +440,48 @@ Status DbfFile::write_held(Date today) {
   held_.pop_back();
   if (!s) return s;
   held_.clear();
+  blocks_.clear();  // the last block grows
   return write_header(today);
+}
+
+Result<bool> DbfFile::read_blocks(std::uint64_t offset, char* buf, std::size_t n) {
+  for (std::size_t done = 0; done < n;) {
+    const std::uint64_t at = offset + done;
+    const std::uint64_t b = at / kBlockBytes;
+    auto it = blocks_.find(b);
+    if (it == blocks_.end()) {
+      if (blocks_.size() >= kMaxBlocks) blocks_.clear();
+      std::string block(kBlockBytes, '\0');
+      auto got = file_->read_at(b * kBlockBytes, block.data(), block.size());
+      if (!got) return got.status();
+      block.resize(*got);
+      it = blocks_.emplace(b, std::move(block)).first;
+    }
+    const std::size_t from = static_cast<std::size_t>(at - b * kBlockBytes);
+    if (from >= it->second.size()) return false;
+    const std::size_t take = std::min(n - done, it->second.size() - from);
+    std::memcpy(buf + done, it->second.data() + from, take);
+    done += take;
+  }
+  return true;
+}
+
+void DbfFile::write_blocks(std::uint64_t offset, const char* bytes, std::size_t n) {
+  for (std::size_t done = 0; done < n && !blocks_.empty();) {
+    const std::uint64_t at = offset + done;
+    const std::uint64_t b = at / kBlockBytes;
+    const std::size_t from = static_cast<std::size_t>(at - b * kBlockBytes);
+    const std::size_t take = std::min<std::size_t>(n - done, kBlockBytes - from);
+    if (auto it = blocks_.find(b); it != blocks_.end() && from < it->second.size())
+      std::memcpy(it->second.data() + from, bytes + done, std::min(take, it->second.size() - from));
+    done += take;
+  }
 }
 
 Status DbfFile::truncate_to(std::uint32_t n, Date today) {
   assert(n <= count_);
   if (Status s = write_held(today); !s) return s;
-  ahead_count_ = 0;
+  blocks_.clear();
   const std::uint64_t end = header_length_ + std::uint64_t{n} * record_length_;
   count_ = n;
   if (Status s = write_header(today); !s) return s;

@@ -40,6 +40,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/base/date.h"
@@ -147,11 +148,13 @@ class DbfFile {
     count_ = stored();
     held_.clear();
   }
-  // Reading ahead, for as long as no other process can change the records
-  // (exclusive use or the file lock; off drops what was read): reading the
-  // record after the last one read fetches the next few with it.
+  // Reading in blocks, for as long as no other process can change the
+  // records (exclusive use or the file lock; off forgets what was read): a
+  // record is read with the block of the file around it, and the blocks
+  // read (a megabyte at most) serve the records near it, as an order
+  // visiting one declaration's records reads them.
   void set_read_ahead(bool on) {
-    if (!on) ahead_count_ = 0;
+    if (!on) blocks_.clear();
     read_ahead_ = on;
   }
   // Cuts the table to n records (pack, zap) and rewrites the header.
@@ -181,10 +184,12 @@ class DbfFile {
   bool holding_ = false;
   std::string held_;  // records stored() + 1 .. count_
   bool read_ahead_ = false;
-  std::string ahead_;  // records ahead_first_ .. ahead_first_ + ahead_count_ - 1
-  std::uint32_t ahead_first_ = 0;
-  std::uint32_t ahead_count_ = 0;
-  std::uint32_t last_read_ = 0;
+  std::unordered_map<std::uint64_t, std::string> blocks_;  // by offset / kBlockBytes
+  // Copies bytes at offset out of the blocks, reading those missing; false
+  // when the file ends before.
+  Result<bool> read_blocks(std::uint64_t offset, char* buf, std::size_t n);
+  // Keeps the blocks in step with bytes written at offset.
+  void write_blocks(std::uint64_t offset, const char* bytes, std::size_t n);
 };
 
 }  // namespace runtime::table

@@ -1,8 +1,11 @@
 #include "declaration/storage.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <deque>
 #include <optional>
+#include <unordered_map>
 
 #include "declaration/journal.h"
 #include "entry/scratch_lists.h"
@@ -204,17 +207,6 @@ Result<int> drop_torn_appends(WorkArea& area) {
   return dropped;
 }
 
-// Whether the current record holds `record` in the fields of `index`.
-Result<bool> holds(WorkArea& area, const std::vector<int>& index, const std::vector<Value>& record) {
-  for (std::size_t i = 0; i < record.size() && i < index.size(); ++i) {
-    if (index[i] < 0) continue;
-    Result<Value> now = area.get(index[i]);
-    if (!now) return now.status();
-    if (*now != record[i]) return false;
-  }
-  return true;
-}
-
 // Makes the current record hold `record`, writing only the fields that differ.
 Status overwrite(WorkArea& area, const std::vector<int>& index, const std::vector<Value>& record) {
   for (std::size_t i = 0; i < record.size() && i < index.size(); ++i) {
@@ -227,31 +219,98 @@ Status overwrite(WorkArea& area, const std::vector<int>& index, const std::vecto
   return Status::ok();
 }
 
-// What one table needs: the stored records of the key, in index order,
-// that differ from the journal's record of the same rank (rank, record
-// number), those past the journal's records, and how many there are.
+// Adds a value to the text a record is matched on (equal texts, equal values).
+void add_match(std::string& out, const Value& v) {
+  out.push_back(static_cast<char>('0' + v.index()));
+  if (const auto* t = std::get_if<std::string>(&v)) {
+    const std::uint32_t size = static_cast<std::uint32_t>(t->size());
+    out.append(reinterpret_cast<const char*>(&size), sizeof size);
+    out += *t;
+  } else if (const auto* n = std::get_if<double>(&v)) {
+    out.append(reinterpret_cast<const char*>(n), sizeof *n);
+  } else if (const auto* d = std::get_if<runtime::Date>(&v)) {
+    out += d->dtos();
+  } else {
+    out.push_back(std::get<bool>(v) ? 'T' : 'F');
+  }
+}
+
+// What a journal record is matched on: its values in the fields the table
+// has (`index` >= 0).
+std::string match_of(const std::vector<int>& index, const std::vector<Value>& record) {
+  std::string out;
+  for (std::size_t i = 0; i < record.size() && i < index.size(); ++i)
+    if (index[i] >= 0) add_match(out, record[i]);
+  return out;
+}
+
+// What one table needs. The stored records of the key are matched with the
+// journal's records of the same values, one with one; a stored record left
+// unmatched takes an unmatched journal record (journal rank, record number,
+// in the order of both), those left over are deleted, and the journal's
+// records still unmatched are appended in journal order. So a save writes
+// only the records the user changed, typed or removed, and a retyped entry
+// stays where it was among the entries of its day.
 struct TablePlan {
   std::vector<std::pair<std::size_t, std::uint32_t>> differing;
   std::vector<std::uint32_t> surplus;
+  std::vector<std::size_t> missing;
   std::size_t stored = 0;
 };
 
 Result<TablePlan> plan_table(WorkArea& area, const std::string& key, const std::vector<int>& index,
                              const JournalTable& t) {
   TablePlan plan;
+  // First each stored record against the journal's of its rank, the usual
+  // case of a list changed in place; then what is left by values.
+  std::vector<bool> matched(t.records.size(), false);
+  std::vector<std::pair<std::uint32_t, std::string>> unsure;  // stored record, its values
   Result<bool> found = seek_declaration(area, key);
   if (!found) return found.status();
+  std::vector<Value> values;
   while (*found && !area.eof() && same_key(area, key.substr(0, 11), key.substr(11, 1))) {
     const std::size_t rank = plan.stored++;
-    if (rank >= t.records.size()) {
-      plan.surplus.push_back(area.recno());
+    values.clear();
+    for (const int i : index) {
+      if (i < 0) continue;
+      Result<Value> v = area.get(i);
+      if (!v) return v.status();
+      values.push_back(std::move(*v));
+    }
+    bool same = rank < t.records.size();
+    for (std::size_t i = 0, k = 0; same && i < index.size() && i < t.records[rank].size(); ++i)
+      if (index[i] >= 0) same = values[k++] == t.records[rank][i];
+    if (same) {
+      matched[rank] = true;
     } else {
-      Result<bool> same = holds(area, index, t.records[rank]);
-      if (!same) return same.status();
-      if (!*same) plan.differing.emplace_back(rank, area.recno());
+      std::string text;
+      for (const Value& v : values) add_match(text, v);
+      unsure.emplace_back(area.recno(), std::move(text));
     }
     if (Status st = area.skip(1); !st) return st;
   }
+  std::unordered_map<std::string, std::deque<std::size_t>> unmatched;  // journal records by their values
+  for (std::size_t rank = 0; rank < t.records.size() && !unsure.empty(); ++rank)
+    if (!matched[rank]) unmatched[match_of(index, t.records[rank])].push_back(rank);
+  std::vector<std::uint32_t> free;  // stored records holding no journal record
+  for (const auto& [recno, text] : unsure) {
+    auto same = unmatched.find(text);
+    if (same == unmatched.end() || same->second.empty()) {
+      free.push_back(recno);
+      continue;
+    }
+    matched[same->second.front()] = true;
+    same->second.pop_front();
+  }
+  std::vector<std::size_t> left;
+  for (std::size_t rank = 0; rank < t.records.size(); ++rank)
+    if (!matched[rank]) left.push_back(rank);
+  std::size_t next = 0;
+  for (const std::uint32_t recno : free) {
+    if (next < left.size()) plan.differing.emplace_back(left[next++], recno);
+    else plan.surplus.push_back(recno);
+  }
+  plan.missing.assign(left.begin() + static_cast<std::ptrdiff_t>(next), left.end());
   return plan;
 }
 
@@ -262,13 +321,13 @@ struct JournalPlan {
   std::array<int, 6> dropped{};
   bool register_same = false;
 
-  bool changes(const SaveJournal& j, std::size_t n) const {
+  bool changes(std::size_t n) const {
     return dropped[n] > 0 || !tables[n].differing.empty() || !tables[n].surplus.empty() ||
-           tables[n].stored != j.tables[n].records.size();
+           !tables[n].missing.empty();
   }
-  bool nothing_to_do(const SaveJournal& j) const {
+  bool nothing_to_do() const {
     for (std::size_t n = 0; n < 6; ++n)
-      if (changes(j, n)) return false;
+      if (changes(n)) return false;
     return register_same;
   }
 };
@@ -306,12 +365,13 @@ StorageResult plan_journal(Context& ctx, const SaveJournal& j, JournalPlan& plan
 }
 
 // Invariant (3): the journal into the open tables (areas 1 to 6, exclusive
-// or under their file locks) and the register row, as planned. Per table,
-// the stored records of the key take the journal's records in turn (only
-// what differs is written, so an unchanged list costs no writes), the
-// surplus ones are deleted and the missing ones appended: the same records
-// in the same order as deleting all and appending the journal's, whatever an
-// earlier, interrupted apply left. A table nothing changed in is not synced.
+// or under their file locks) and the register row, as planned (plan_table):
+// stored records that hold a journal record stay as they are, the others
+// take the journal's records not stored yet, the surplus ones are deleted
+// and the missing ones appended, so an unchanged list costs no writes. The
+// result holds the records of deleting all and appending the journal's,
+// whatever an earlier, interrupted apply left. A table nothing changed in is
+// not synced.
 StorageResult apply_journal(Context& ctx, const SaveJournal& j, const JournalPlan& plan, const SaveProbe& probe) {
   const auto at = [&](SaveStep step, int table) {
     if (probe) probe(step, table);
@@ -335,15 +395,15 @@ StorageResult apply_journal(Context& ctx, const SaveJournal& j, const JournalPla
     at(SaveStep::kTableCleared, static_cast<int>(n) + 1);
     // The new records are gathered and written together by the commit (the
     // table is held: exclusively or under its file lock).
-    if (p.stored < t.records.size())
+    if (!p.missing.empty())
       if (Status st = area.begin_bulk_append(); !st) return fail(st);
-    for (std::size_t i = p.stored; i < t.records.size(); ++i) {
+    for (const std::size_t rank : p.missing) {
       Status st = area.append_blank();
-      if (st) st = overwrite(area, index, t.records[i]);
+      if (st) st = overwrite(area, index, t.records[rank]);
       if (!st) return fail(st);
       at(SaveStep::kRecordAppended, static_cast<int>(n) + 1);
     }
-    if (plan.changes(j, n))
+    if (plan.changes(n))
       if (Status st = area.commit(); !st) return fail(st);
     at(SaveStep::kTableWritten, static_cast<int>(n) + 1);
   }
@@ -636,7 +696,7 @@ StorageResult save_declaration(Context& ctx, compute::Declaration& d, const Save
     close_declaration_tables(ctx);
     return r;
   }
-  if (plan.nothing_to_do(*journal)) {  // stored as it stands: nothing to write
+  if (plan.nothing_to_do()) {  // stored as it stands: nothing to write
     (void)area_of(ctx, kRegisterArea).unlock();
     close_declaration_tables(ctx);
     return {};

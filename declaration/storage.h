@@ -13,12 +13,14 @@
 //      disk; from then on the save is finished by whoever comes next (this
 //      program at its next load, save or start, or another workstation's);
 //  (3) applying a journal is repeatable: per table, the stored records of
-//      the declaration key are made to equal the journal's, in order (the
-//      same as deleting them all and appending the journal's, but a record
-//      that is already right is not written again); the register row gets
-//      only this declaration's values (its own _BR or _EX group, name,
-//      status, I5_09, I6_10, DIRDOIR, SO_TOTAL), so another workstation's
-//      save of the other activity location, IMPRE and CONV stay as they are;
+//      the declaration key are made to hold the journal's (the records of
+//      deleting them all and appending the journal's, but a record already
+//      stored is not written again, a changed one is written in the place of
+//      one that is gone, and new ones are appended in the journal's order);
+//      the register row gets only this declaration's values (its own _BR or
+//      _EX group, name, status, I5_09, I6_10, DIRDOIR, SO_TOTAL), so another
+//      workstation's save of the other activity location, IMPRE and CONV
+//      stay as they are;
 //  (4) the journal is emptied only after every table is written and synced,
 //      and before the tables' locks are let go.
 // A save that would write nothing (the declaration is stored as it stands)

@@ -183,6 +183,36 @@ void BM_SaveDeclaration(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveDeclaration)->Unit(benchmark::kMillisecond);
 
+// A save after the user typed 50 new cash-book entries: they are appended
+// to ZEP509 under its file lock, with their keys.
+void BM_SaveAfterTypingEntries(benchmark::State& state) {
+  Station s(folder());
+  if (!ABERTURA(s.ctx, Table::kZep909)) state.SkipWithError("register");
+  compute::Declaration d = target();
+  if (StorageResult r = load_declaration(s.ctx, d, {.existing = true}); !r.ok()) state.SkipWithError("load");
+  WorkArea& cash = s.engine.area(number(Table::kPra5));
+  int typed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < 50; ++i, ++typed) {
+      Status st = cash.append_blank();
+      if (st) st = cash.put("CPF", Value{d.CPF});
+      if (st) st = cash.put("ATV_EXTER", Value{std::string(" ")});
+      if (st) st = cash.put("DT_LC", Value{runtime::Date::from_ymd(2008, 12, 1 + typed % 28)});
+      if (st) st = cash.put("DESCR", Value{"DIGITADO " + std::to_string(typed)});
+      if (st) st = cash.put("VALOR", Value{typed + 0.75});
+      if (st) st = cash.put("TIPOCR", Value{std::string("C")});
+      if (!st) state.SkipWithError("typing");
+    }
+    state.ResumeTiming();
+    StorageResult r = save_declaration(s.ctx, d);
+    if (!r.ok()) state.SkipWithError(r.why.message().c_str());
+  }
+  state.counters["peak_rss_MB"] = peak_rss_mb();
+  (void)s.engine.close_all();
+}
+BENCHMARK(BM_SaveAfterTypingEntries)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void BM_OpenCashBook(benchmark::State& state) {
   Station s(folder());
   for (auto _ : state) {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -201,6 +203,55 @@ TEST(Storage, SavingTwiceKeepsAsManyRecordsAsTheScratchTable) {
     Picture p = picture_of(f.path);
     EXPECT_EQ(p["ZEP509"].size(), 4u + 2u + static_cast<std::size_t>(entries));
   }
+}
+
+// The records of a table file, each as its bytes, in record order.
+std::vector<std::string> stored_records(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto u16 = [&](std::size_t at) { return std::size_t(std::uint8_t(bytes[at])) | std::size_t(std::uint8_t(bytes[at + 1])) << 8; };
+  const std::size_t count = u16(4) | u16(6) << 16, header = u16(8), length = u16(10);
+  std::vector<std::string> out;
+  for (std::size_t n = 0; n < count; ++n) out.push_back(bytes.substr(header + n * length, length));
+  return out;
+}
+
+// A save writes only what the user changed: two entries typed before all
+// others (in date order) are appended, a retyped one is rewritten in its
+// place, and every other stored record stays as it was, at this save and
+// the next.
+TEST(Storage, SaveWritesOnlyTheEntriesTheUserChanged) {
+  Folder f;
+  seed(f.path);
+  const std::string cash_book = f.path + "/ZEP509.dbf";
+  const std::vector<std::string> before = stored_records(cash_book);
+  Station s(f.path, "02");
+  compute::Declaration d;
+  d.CPF = kCpfB;
+  ASSERT_TRUE(load_declaration(s.ctx, d, {.existing = true}).ok());
+  WorkArea& cash = s.engine.area(number(Table::kPra5));
+  ASSERT_TRUE(cash.go_to(3).is_ok());
+  ASSERT_TRUE(cash.put("VALOR", Value{999.0}).is_ok());
+  for (int day : {30, 31}) {
+    ASSERT_TRUE(cash.append_blank().is_ok());
+    ASSERT_TRUE(cash.put("DT_LC", Value{runtime::Date::from_ymd(2007, 12, day)}).is_ok());
+    ASSERT_TRUE(cash.put("VALOR", Value{double(day)}).is_ok());
+  }
+  int appended = 0;
+  ASSERT_TRUE(save_declaration(s.ctx, d, [&](SaveStep step, int) { appended += step == SaveStep::kRecordAppended; }).ok());
+  EXPECT_EQ(appended, 2);
+  const std::vector<std::string> after = stored_records(cash_book);
+  ASSERT_EQ(after.size(), before.size() + 2);
+  int rewritten = 0;
+  for (std::size_t n = 0; n < before.size(); ++n) rewritten += before[n] != after[n];
+  EXPECT_EQ(rewritten, 1);
+  EXPECT_EQ(picture_of(f.path)["ZEP509"].size(), 4u + 2u + 5u + 2u);
+  // Saved again as it stands (the new entries now stored before the others
+  // in date order, still last in the list): nothing to write, no journal.
+  int steps = 0;
+  ASSERT_TRUE(save_declaration(s.ctx, d, [&](SaveStep, int) { ++steps; }).ok());
+  EXPECT_EQ(steps, 0);
+  EXPECT_EQ(stored_records(cash_book), after);
 }
 
 // A save while the cash book shows only its receipts still stores every

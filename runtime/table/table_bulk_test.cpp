@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "runtime/table/internal/cdx_index.h"
 #include "runtime/table/internal/mem_files.h"
 #include "runtime/table/table.h"
 
@@ -302,6 +303,25 @@ TEST(HeldReading, SeesChangesMadeBetweenHoldsAndItsOwn) {
   ASSERT_TRUE(a.unlock());
   ASSERT_TRUE(b.go_to(40));
   EXPECT_EQ(text(b, "TEXTO"), "meu");
+}
+
+// Under its file lock no other workstation can change the table, so its
+// index is read without the read lock: a writer of the index elsewhere (here
+// a handle holding the index's update byte) does not hold it up.
+TEST(HeldReading, TheIndexIsReadWithoutTheReadLock) {
+  TwoStations s(30);
+  std::unique_ptr<File> writer = s.files.open_rw("T.cdx");
+  ASSERT_TRUE(*writer->try_lock(kCdxUpdateLockOffset, 1, LockKind::kExclusive));
+  ASSERT_TRUE(s.a.set_order(1));
+  ASSERT_TRUE(*s.a.lock_file());
+  std::set<std::uint32_t> seen;
+  for (Status st = s.a.go_top(); !s.a.eof() && seen.size() < 100; st = s.a.skip(1)) {
+    ASSERT_TRUE(st) << st.message();
+    seen.insert(s.a.recno());
+  }
+  EXPECT_EQ(seen.size(), 30u - 2u);  // 11 and 22 are deleted
+  ASSERT_TRUE(*s.a.seek(Value(name_of(7))));
+  EXPECT_EQ(s.a.recno(), 7u);
 }
 
 }  // namespace

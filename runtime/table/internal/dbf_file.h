@@ -139,7 +139,6 @@ class DbfFile {
   // so a process that dies meanwhile leaves the table as it was before the
   // held records (or the last write_held).
   void hold_appends(bool on) { holding_ = on; }
-  bool holding_appends() const { return holding_; }
   std::uint32_t held_records() const { return static_cast<std::uint32_t>(held_.size() / record_length_); }
   std::size_t held_bytes() const { return held_.size(); }
   Status write_held(Date today);

@@ -61,7 +61,8 @@ by_name() {
   send Enter
 }
 # The end question answered; "Sim" goes through the warning that no
-# income-tax program folder holds the taxpayer.
+# income-tax program folder holds the taxpayer. The prompt is back when its
+# keys are on the status line again (the save clears it when done).
 end_with() {
   wait_for "Termina  a  Declaração ?"
   send "$1"
@@ -69,7 +70,7 @@ end_with() {
     wait_for "necessitam ser transferidos para o QX2009"
     send Enter
   fi
-  wait_for "┌───C P F"
+  wait_row 24 "F1 Nome F2 CPF F3 Status F4 Ultima declaração F7 Pastas F11 Pendências"
 }
 # Waits until the other engine reads a line holding `text` in TABLE.
 read_back() {  # table, text

@@ -4,9 +4,10 @@
 # the CPF prompt's PgDn/PgUp, the F1, F2 and F3 lists with their jump key,
 # the search by name (a partial name opens the list, an exact one loads at
 # once), a CPF typed, a new taxpayer through " Atividade no &Exterior ",
-# Alt+W, the end with "Sim", a second edit ended with "Ignore", and the
-# take-over with F4 of a declaration whose program was killed mid-edit. The
-# other dBASE engine then reads what was stored.
+# Alt+W, the end with "Sim", a second edit ended with "Ignore", empty pages
+# for the next taxpayer, the take-over with F4 of a declaration whose program
+# was killed mid-edit, and the notes view of F11. The other dBASE engine
+# then reads what was stored.
 # Usage: selection_tmux_test.sh path/to/zep2009 path/to/zepdb XB
 set -euo pipefail
 bin=$1
@@ -180,6 +181,16 @@ wait_row 6 "Janeiro   │      1.234,56│"
 wait_row 7 "Fevereiro │        100,00│"
 send -l "9999,99"
 wait_row 6 "Janeiro   │      9.999,99│"
+escape
+end_with I
+# The next taxpayer of the same command, without a declaration yet, gets
+# empty pages, not ANA's.
+send -l 52998224725
+wait_for "(1) IDENTIFICAÇÃO"
+send Tab
+wait_for "(3) RECEITAS E DESPESAS"
+wait_row 6 "Janeiro   │          0,00│"
+wait_row 7 "Fevereiro │          0,00│"
 escape
 end_with I
 escape

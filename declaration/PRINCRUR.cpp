@@ -104,6 +104,7 @@ void edit_declaration(Context& ctx, Editing& e) {
   MENS(ctx);
   PageLoopServices services;
   services.save_now = [&] { return SAL_DEC(ctx, e); };
+  services.pick_code = [&ctx](std::string_view field) { return GERAL3(ctx, field); };
   services.page_left = [&] {
     const int minutes = ctx.installation.TEMP_SAL;
     if (minutes < 1 || minutes > 97) return;

@@ -149,7 +149,7 @@ Step LedgerList::convert(Browse& b) {
   if (!amount || !links_.dollar_conversion || b.record() == 0) return Step::kContinue;
   (void)b.area().go_to(b.record());
   std::optional<double> reais = links_.dollar_conversion(field_number(b.area(), b.field().c_str()));
-  if (reais) b.write(b.column(), Value(*reais));
+  if (reais) b.enter_value(b.column(), Value(*reais));
   return Step::kRedraw;
 }
 

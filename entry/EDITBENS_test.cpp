@@ -61,6 +61,7 @@ TEST_F(EditorsTest, EachAssetColumnChecksWithItsMessages) {
 
 TEST_F(EditorsTest, MissingAssetCodeTableIsToldAndTheCodeKept) {
   (void)engine.area(21).close();
+  std::filesystem::remove(dir_ / "CODABENS.dbf");
   LedgerList list(ctx, links, Ledger::kAssets);
   Value v = 11.0;
   EXPECT_TRUE(list.columns()[2].valid(v).accept);

@@ -90,6 +90,7 @@ TEST_F(EditorsTest, PropertyColumnsFollowTheActivityLocation) {
 
 TEST_F(EditorsTest, MissingCountryTableIsToldAndTheCodeKept) {
   (void)engine.area(60).close();
+  std::filesystem::remove(dir_ / "TABPAIS.dbf");
   ctx.declaration.CTIPOATV = "X";
   Value v = std::string("023");
   EXPECT_TRUE(property_columns(ctx, links)[6].valid(v).accept);
@@ -109,6 +110,57 @@ TEST_F(EditorsTest, ShareOverAHundredIsRefusedInTheListAndAHundredTaken) {
   t.then(kEsc).type("100").then(kEnter).then(kEsc);
   EXPECT_EQ(list.edit(), (PageExit{PageExitKind::kEnd}));
   EXPECT_EQ(number(12, rec, "I2_04"), 100.0);
+}
+
+// Alt-C (the clipboard) and Alt-S (the calculator) write a cell as typing
+// does: through the column's check, and never into a computed column.
+TEST_F(EditorsTest, PastedAndCalculatedValuesGoThroughTheColumnsChecks) {
+  struct Case {
+    const char* name;
+    bool abroad;
+    int column;  // 0-based
+    Key key;
+    double value;
+    const char* shown;  // UTF-8 text on the screen after the key; nullptr: none
+    std::vector<Key> answer;
+    const char* field;
+    double stored;
+  };
+  const std::vector<Case> cases = {
+      {"Alt-C of a share of 150", false, 1, Key::alt('C'), 150, "Confira a participação digitada. Essa não pode!",
+       {kEnter}, "I2_04", 50},
+      {"Alt-S of a share of 150", false, 1, Key::alt('S'), 150, "Confira a participação digitada. Essa não pode!",
+       {kEnter}, "I2_04", 50},
+      {"Alt-C of a share of 80", false, 1, Key::alt('C'), 80, nullptr, {}, "I2_04", 80},
+      {"Alt-C of code 7 opens the exploration menu", false, 0, Key::alt('C'), 7, "DIGITE UM DOS NUMEROS ACIMA",
+       {ch('9')}, "I2_07", 19},
+      {"Alt-C into a computed column", true, 10, Key::alt('C'), 5, "Os valores aqui são calculados.", {}, "RESUS", 0},
+      {"Alt-S of a dollar value writes the results", true, 9, Key::alt('S'), 2, nullptr, {}, "RESUS", 300},
+  };
+  std::optional<Value> clip;
+  double calculated = 0;
+  page.clipboard = &clip;
+  page.calculator = [&calculated]() -> std::optional<double> { return calculated; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctx.declaration.CTIPOATV = c.abroad ? "X" : " ";
+    const auto rec = row(12, {{"I2_07", 11.0}, {"I2_04", 50.0}, {"I2_05", 1.0}, {"CODPAIS", std::string("023")},
+                              {"RECEXT", 1000.0}, {"DESEXT", 400.0}});
+    ASSERT_TRUE(engine.area(12).go_to(rec));
+    clip = Value(c.value);
+    calculated = c.value;
+    PropertiesList list(ctx, links);
+    for (int i = 0; i < c.column; ++i) t.then(kRight);
+    bool seen = c.shown == nullptr;
+    t.then(c.key);
+    if (c.shown) t.then([&] { seen = shows(c.shown); });
+    for (const Key& k : c.answer) t.then(k);
+    t.then(kEsc);
+    EXPECT_EQ(list.edit(), (PageExit{PageExitKind::kEnd}));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(number(12, rec, c.field), c.stored);
+    EXPECT_EQ(t.steps_left(), 0u);
+  }
 }
 
 // Receipts 1.000,00, expenses 400,00 and a dollar value of 2,00 give 300,00,

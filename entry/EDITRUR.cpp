@@ -292,7 +292,8 @@ Step ListRun::calculator(Browse& b) {
     text.resize(f.length, ' ');
     v = text;
   }
-  b.write(b.column(), v);
+  // The result goes in as if typed: the column's check runs on it.
+  b.enter_value(b.column(), v);
   return Step::kContinue;
 }
 

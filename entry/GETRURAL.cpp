@@ -65,6 +65,10 @@ EndChoice GETRURAL(Context& ctx, compute::Declaration& decl, PageLoopServices& s
   links.decl = &decl;
   links.lists = &cached;
   links.lists_changed = [&cached] { cached.changed_all(); };
+  if (services.pick_code)
+    links.pick = [&services](CodeTable table) {
+      return services.pick_code(table == CodeTable::kAssets ? "CODIGO" : "I8_3");
+    };
   links.dollar_conversion = [&loop](double) -> std::optional<double> {
     if (std::optional<runtime::Decimal> reais = loop.monthly_conversion()) return reais->to_double();
     return std::nullopt;

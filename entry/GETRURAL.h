@@ -9,9 +9,12 @@
 // loop itself, with what it is lent made replaceable for tests.
 
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "common/context.h"
 #include "entry/compute/declaration.h"
+#include "runtime/base/value.h"
 
 namespace zep {
 
@@ -22,6 +25,11 @@ enum class EndChoice { kSave, kIgnore };  // "Sim" -> kSave; "Ignore" -> kIgnore
 struct PageLoopServices {
   std::function<bool()> save_now;   // Alt+W and the save timer between pages: true when saved
   std::function<void()> page_left;  // after every page is left (save interval, time of use)
+  // The program's pop-up list of a field's codes ("CODIGO" asset codes,
+  // "I8_3" countries), which the properties and assets lists open for an
+  // unknown code: the code taken, nullopt when nothing was. Empty: the
+  // lists' own (entry/code_list.h).
+  std::function<std::optional<runtime::Value>(std::string_view field)> pick_code{};
 };
 
 // Runs the pages of the open declaration from page 1 until the end question

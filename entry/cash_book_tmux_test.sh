@@ -11,16 +11,8 @@ bin=$1
 zepdb=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tools/tmux_session.sh"
-type_text() { send -l "$1"; sleep 0.1; }
 
-start
-wait_for "Terminal 00   ZEP Versão"
-send M-b
-wait_for "C P F"
-send -l "52998224725"
-wait_for "Inclui?"
-send S
-wait_for "(1) IDENTIFICAÇÃO"
+new_taxpayer "52998224725"
 wait_row 3 "529.982.247-25"
 pass
 

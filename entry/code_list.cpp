@@ -5,7 +5,11 @@
 #include "common/windows.h"
 #include "runtime/browse/browse.h"
 #include "runtime/codepage/cp860.h"
+#include "store/ROTIRUR.h"
+#include "store/access.h"
+#include "store/report.h"
 #include "store/rows.h"
+#include "store/tables.h"
 
 namespace zep {
 
@@ -23,6 +27,7 @@ namespace {
 constexpr int kListSlot = 4;
 
 struct CodeTableSetup {
+  Table table;
   int area;
   const char* base;
   const char* code_field;
@@ -35,13 +40,21 @@ struct CodeTableSetup {
 };
 
 const CodeTableSetup& setup(CodeTable t) {
-  static const CodeTableSetup assets{21, "CODABENS", "CODBEM", "DESCBENS", "Cod.", "  Tipo  ", "@Z 99", 45, 14};
-  static const CodeTableSetup countries{60, "TABPAIS", "CODPAIS", "NOMPAIS", "Cod.", "Nome do País", "", 40, 13};
+  static const CodeTableSetup assets{Table::kCodabens, 21, "CODABENS", "CODBEM", "DESCBENS", "Cod.", "  Tipo  ", "@Z 99", 45, 14};
+  static const CodeTableSetup countries{Table::kTabpais, 60, "TABPAIS", "CODPAIS", "NOMPAIS", "Cod.", "Nome do País", "", 40, 13};
   return t == CodeTable::kAssets ? assets : countries;
 }
 
+// The table open in its work area: one not yet open is opened from the
+// definitions folder (nothing opens TABPAIS before the first country is
+// looked up), unless it is not there.
 bool ready(Context& ctx, const CodeTableSetup& s) {
   WorkArea& a = ctx.engine.area(s.area);
+  if (!a.used() && existing_file(ctx.folders.ARQDEF + s.base + ".dbf")) {
+    const int selected = ctx.engine.selected();
+    if (const StoreStatus opened = open_layout(ctx, layout_of(s.table), false); !opened) tell_user(ctx, opened);
+    ctx.engine.select(selected);
+  }
   return a.used() && a.field_index(s.code_field) >= 0 && a.field_index(s.text_field) >= 0;
 }
 

@@ -6,7 +6,8 @@
 // Enter takes the row, Esc closes without taking anything.
 //
 // Both tables come with the installation and the program cannot create
-// them; a table missing from the definitions folder leaves its work area
+// them. A table not open yet is opened from the definitions folder by the
+// first look-up or list; one missing from the folder leaves its work area
 // empty, and then the list (and the look-up) say so instead of opening.
 
 #include <functional>

@@ -27,7 +27,9 @@ struct EditorLinks {
   // A property or a debt was written or deleted (a cached copy of the lists
   // is read again).
   std::function<void()> lists_changed{};
-  // The pop-up list of asset codes or countries; empty: pick_code.
+  // The pop-up list of asset codes or countries: the program's shared list
+  // when the declaration command lends one (GETRURAL passes it on); empty:
+  // the lists' own, pick_code.
   std::function<std::optional<runtime::Value>(CodeTable)> pick{};
   // Alt-U on an amount column: the monthly conversion table of the pages,
   // handed the cell's amount; the reais it gives, nullopt when none. Empty:

@@ -4,6 +4,7 @@
 
 #include "entry/EDITBENS.h"
 #include "entry/EDITIMOV.h"
+#include "entry/GETRURAL.h"
 #include "entry/editors_test_support.h"
 #include "entry/page_loop.h"
 
@@ -60,6 +61,36 @@ TEST_F(EditorsTest, PagesOneFiveAndSixEditTheirListsAbroad) {
   EXPECT_EQ(all(13, "ATV_EXTER"), (std::vector<std::string>{"X"}));
   EXPECT_EQ(all(14, "I9_2"), (std::vector<std::string>{"1000"}));
   EXPECT_EQ(decl.debt_totals.NTOTANT, *runtime::Decimal::parse("1000"));
+}
+
+// The declaration command lends GETRURAL the program's pop-up list of a
+// field; the assets list opens it for an unknown asset code or country, by
+// the field whose list it is (the properties list shares the country check).
+TEST_F(EditorsTest, GetruralLendsTheDeclarationsCodeListToTheLists) {
+  ctx.declaration.CTIPOATV = "X";
+  decl.ATV_EXTER = "X";
+  decl.CPF = ctx.declaration.CPF;
+  decl.reg.ESTATUS = runtime::Decimal::from_int(2);  // a status STATUS knows: page 1 asks nothing
+  make(44, "STATUS", "COD");
+  row(44, {{"COD", 2.0}, {"DESCRICAO", std::string("EM ANDAMENTO")}});
+  std::vector<std::string> asked;
+  PageLoopServices services;
+  services.save_now = [] { return true; };
+  services.page_left = [] {};
+  services.pick_code = [&](std::string_view field) -> std::optional<Value> {
+    asked.emplace_back(field);
+    if (field == "I8_3") return Value(std::string("586"));
+    return Value(12.0);
+  };
+  t.then(Key::function(5));
+  t.type("1").then(kEnter).type("Trator").then(kEnter).type("77");
+  t.type("500").then(kEnter).type("999");
+  t.then(kEsc).then(Key::character('S'));
+  EXPECT_EQ(GETRURAL(ctx, decl, services), EndChoice::kSave);
+
+  EXPECT_EQ(asked, (std::vector<std::string>{"CODIGO", "I8_3"}));
+  EXPECT_EQ(all(13, "CODIGO"), (std::vector<std::string>{"12"}));
+  EXPECT_EQ(all(13, "I8_3"), (std::vector<std::string>{"586"}));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 // reading the scratch tables.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "common/utilities.h"
 #include "entry/EDITBENS.h"
 #include "entry/EDITIMOV.h"
+#include "entry/list_test_support.h"
 #include "entry/scratch_lists.h"
 #include "store/rows.h"
 #include "store/tables.h"
@@ -23,29 +23,13 @@
 namespace zep::test_support {
 
 using runtime::Decimal;
-using runtime::Value;
-using runtime::table::WorkArea;
-
-const Key kEnter = Key::plain(KeyCode::kEnter);
-const Key kEsc = Key::plain(KeyCode::kEsc);
-const Key kDown = Key::plain(KeyCode::kDown);
-const Key kRight = Key::plain(KeyCode::kRight);
-const Key kCtrlEnter = Key::plain(KeyCode::kCtrlEnter);
-const Key kCtrlPgUp = Key::plain(KeyCode::kCtrlPgUp);
 
 class EditorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zep_editors_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     ctx.folders.NUSU = "07";
     ctx.declaration.CPF = "11144477735";
     ctx.declaration.CTIPOATV = " ";
-    ctx.folders.LOCTRAB = dir_.string() + "/";
-    ctx.folders.ARQDEF = ctx.folders.LOCTRAB;
     make(12, "PRA_207", "");
     make(13, "PRA_307", "I8_0");
     make(14, "PRA_407", "I9_0");
@@ -62,21 +46,9 @@ class EditorsTest : public ::testing::Test {
     links.lists = &lists;
     links.page = &page;
   }
-  void TearDown() override {
-    (void)engine.close_all();
-    std::filesystem::remove_all(dir_);
-  }
-  void make(int number, const char* base, const char* key) {
-    const std::string path = (dir_ / base).string();
-    ASSERT_TRUE(engine.create_table(path, field_list(*find_layout(number))));
-    WorkArea& a = engine.area(number);
-    ASSERT_TRUE(a.use(path, {number < 20, false, ""}));
-    if (*key) {
-      auto order = a.index_on(key, path + ".cdx");
-      ASSERT_TRUE(order);
-      ASSERT_TRUE(a.set_order(*order));
-    }
-  }
+  // The scratch tables (below 20) open exclusively, the definitions
+  // folder's shared.
+  void make(int number, const char* base, const char* key) { make_table(t, number, base, key, number < 20); }
   // A record with the declaration's key (tables 12 to 15) and these values.
   std::uint32_t row(int number, const std::vector<std::pair<const char*, Value>>& values) {
     WorkArea& a = engine.area(number);
@@ -120,8 +92,8 @@ class EditorsTest : public ::testing::Test {
   }
   bool shows(std::string_view utf8) { return t.find(utf8).first != -1; }
 
-  std::filesystem::path dir_;
-  TestContext t;
+  FolderContext t{"zep_editors"};
+  std::filesystem::path dir_{t.folder.path()};
   Context& ctx = t.ctx;
   runtime::table::Engine& engine = t.engine;
   compute::Declaration decl;

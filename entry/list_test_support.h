@@ -1,9 +1,9 @@
 #pragma once
 // What the list editor's tests share: a temporary folder with the scratch
-// tables of terminal 07, a Context over the headless back-end, and the keys.
+// tables of terminal 07, a Context over the headless back-end, the keys, and
+// the making of a table from its layout.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -32,22 +32,30 @@ const Key kTab = Key::plain(KeyCode::kTab);
 const Key kCtrlEnter = Key::plain(KeyCode::kCtrlEnter);
 const Key kCtrlPgUp = Key::plain(KeyCode::kCtrlPgUp);
 
+// A table of the layout of table `number`, created in the test's folder as
+// `base` and open in its work area (exclusively, as scratch tables are, when
+// `exclusive`), in the order of `key` unless it is empty.
+inline void make_table(FolderContext& t, int number, const char* base, const char* key, bool exclusive) {
+  const std::string path = t.folder / base;
+  ASSERT_TRUE(t.engine.create_table(path, field_list(*find_layout(number))));
+  WorkArea& a = t.engine.area(number);
+  ASSERT_TRUE(a.use(path, {exclusive, false, ""}));
+  if (*key) {
+    auto order = a.index_on(key, path + ".cdx");
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(a.set_order(*order));
+  }
+}
+
 // Terminal 07 with the scratch cash book PRA_507 (area 15, order "cpf"),
 // the notes PRA_607 (area 16) and AUXCAIXA (area 23, order DESCR), all in
 // one temporary folder; the declaration 111.444.777-35 in Brazil is open.
 class EditaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zep_editrur_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     ctx.folders.NUSU = "07";
     ctx.declaration.CPF = "11144477735";
     ctx.declaration.CTIPOATV = " ";
-    ctx.folders.LOCTRAB = dir_.string() + "/";
-    ctx.folders.ARQDEF = ctx.folders.LOCTRAB;
     make(15, "PRA_507", "cpf", true);
     make(16, "PRA_607", "", true);
     make(23, "AUXCAIXA", "DESCR", false);
@@ -61,20 +69,15 @@ class EditaTest : public ::testing::Test {
       entries_seen = n;
     };
   }
+  // Every table closed and the folder emptied, so that SetUp starts afresh
+  // (a test of several cases runs them one after another this way); the
+  // folder itself goes with the fixture.
   void TearDown() override {
     (void)engine.close_all();
-    std::filesystem::remove_all(dir_);
+    for (const auto& f : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(f.path());
   }
   void make(int number, const char* base, const char* key, bool exclusive) {
-    const std::string path = (dir_ / base).string();
-    ASSERT_TRUE(engine.create_table(path, field_list(*find_layout(number))));
-    WorkArea& a = engine.area(number);
-    ASSERT_TRUE(a.use(path, {exclusive, false, ""}));
-    if (*key) {
-      auto order = a.index_on(key, path + ".cdx");
-      ASSERT_TRUE(order);
-      ASSERT_TRUE(a.set_order(*order));
-    }
+    make_table(t, number, base, key, exclusive);
   }
   void entry(Date date, const char* descr, double valor, int imo, const char* type) {
     WorkArea& a = engine.area(15);
@@ -99,8 +102,8 @@ class EditaTest : public ::testing::Test {
   }
   static Date d(int m, int day) { return Date::from_ymd(2008, m, day); }
 
-  std::filesystem::path dir_;
-  test_support::TestContext t;
+  FolderContext t{"zep_editrur"};
+  std::filesystem::path dir_{t.folder.path()};
   Context& ctx = t.ctx;
   runtime::table::Engine& engine = t.engine;
   ListServices services;

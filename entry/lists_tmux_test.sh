@@ -12,10 +12,8 @@ set -euo pipefail
 bin=$1
 zepdb=$2
 here=$(cd "$(dirname "$0")" && pwd)
-xb="$here/../../shared/tools/xbase/xb"
-[ -x "$xb" ] || { echo "the other engine's xb is not at $xb"; exit 1; }
 source "$here/../tools/tmux_session.sh"
-type_text() { send -l "$1"; sleep 0.1; }
+other_engine
 
 start
 

@@ -18,13 +18,7 @@ declare -A title=([1]="(1) IDENTIFICAÇÃO" [2]="(3) RECEITAS E DESPESAS" [3]="(
   [7]="Anote as informações que julgar importante")
 on_page() { wait_for "${title[$1]}"; }
 
-start
-wait_for "Terminal 00   ZEP Versão"
-send M-b
-wait_for "C P F"
-send -l "11144477735"
-wait_for "Inclui?"
-send S
+new_taxpayer "11144477735"
 on_page 1
 wait_row 3 "111.444.777-35"
 wait_row 9 "│Cod│% Part│Cond│Nome do Imóvel"

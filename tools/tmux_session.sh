@@ -59,6 +59,33 @@ escape() {
 checks=0
 pass() { checks=$((checks + 1)); }
 
+# Types a text and gives the program a moment to take it.
+type_text() {
+  send -l "$1"
+  sleep 0.1
+}
+
+# Starts the program and opens the declaration in Brazil (" Atividade no
+# &Brasil ", Alt+B) of a CPF the register does not hold yet ("Inclui?",
+# "Sim"); page 1 is on the screen then.
+new_taxpayer() {
+  start
+  wait_for "Terminal 00   ZEP Versão"
+  send M-b
+  wait_for "C P F"
+  send -l "$1"
+  wait_for "Inclui?"
+  send S
+  wait_for "(1) IDENTIFICAÇÃO"
+}
+
+# Sets `xb`, the other dBASE engine's test tool (shared/tools/xbase beside
+# the repository), or stops the test when it is not there.
+other_engine() {
+  xb="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/shared/tools/xbase/xb"
+  [ -x "$xb" ] || { echo "the other engine's xb is not at $xb"; exit 1; }
+}
+
 # Leaves the program from the main menu (Alt+R, "Sim") and waits for its
 # exit status 0.
 quit_program() {

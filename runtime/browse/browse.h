@@ -42,7 +42,8 @@
 //   Alt-M Alt-C Alt-V          with a clipboard: copy the cell; paste into
 //                              the cell; paste into a new record (only where
 //                              the append row exists, so no record is ever
-//                              made without its key)
+//                              made without its key); a paste goes through
+//                              the column's `when` and check as typing does
 //
 // Editing a cell: a one-field entry with the column's picture over the cell,
 // left by Enter, Up, Down, PgUp, PgDn, Esc or an exit key. The column's
@@ -188,6 +189,12 @@ class Browse {
   // Writes a value into a column of the cursor's record (creating it first
   // on the append row) under its lock. False when nothing was written.
   bool write(int column, const Value& value);
+  // Writes a value into a column as if it had been typed into its cell (a
+  // paste, a calculator's result): a column the cursor may not enter
+  // (`when` false) takes nothing, and the column's check runs first, with
+  // `entered` and `left` around it as around an entry; it may change the
+  // value or refuse it. False when nothing was written.
+  bool enter_value(int column, Value value);
   // Creates a record (the append hook) and puts the cursor on it.
   bool create_record();
   // Whether a value is of the type the column's field stores.

@@ -94,6 +94,22 @@ bool Browse::write(int column, const Value& value) {
   return true;
 }
 
+bool Browse::enter_value(int column, Value value) {
+  const Column& c = columns_[static_cast<std::size_t>(column)];
+  if (c.field.empty() || !same_type(column, value)) return false;
+  if (c.when && !c.when()) return false;
+  if (c.valid) {
+    const std::uint32_t rec = appending_ || rows_.empty() ? 0 : record();
+    if (rec != 0 && !area_.go_to(rec)) return false;
+    if (c.entered) c.entered(cursor_row(), rec);
+    const form::Verdict verdict = c.valid(value);
+    if (c.left) c.left();
+    // A check may have moved the area; the write finds its record again.
+    if (!verdict.accept || !same_type(column, value)) return false;
+  }
+  return write(column, value);
+}
+
 Step Browse::edit_cell(std::optional<Key> first) {
   const Column& c = columns_[static_cast<std::size_t>(col_)];
   if (c.field.empty() || (c.when && !c.when())) {
@@ -198,7 +214,7 @@ Step Browse::clipboard_key(const Key& key) {
     case 'C':
       if (clip && same_type(col_, *clip)) {
         if ((appending_ || rows_.empty()) && !options_.append_row) break;
-        write(col_, *clip);
+        enter_value(col_, *clip);
       }
       break;
     case 'V':
@@ -208,7 +224,7 @@ Step Browse::clipboard_key(const Key& key) {
         const int row = cursor_;
         settle(last_record(), page_rows() - 1);
         if (!rows_.empty()) enter_append_row();
-        if (!write(col_, *clip)) settle(was, row);
+        if (!enter_value(col_, *clip)) settle(was, row);
       }
       break;
     default: break;

@@ -526,6 +526,58 @@ TEST_F(BrowseTest, ClipboardCopiesPastesAndAppendsOnlyWhereRowsMayBeCreated) {
   EXPECT_EQ(*area().reccount(), 3u);
 }
 
+// A paste is typing by other means: the column's check sees the value
+// (with the cell's entered/left around it) and may change or refuse it, and
+// a column the cursor may not enter takes nothing.
+TEST_F(BrowseTest, PastesGoThroughTheColumnsCheck) {
+  struct Case {
+    const char* name;
+    double pasted;
+    Key key;
+    bool enterable;
+    double stored_in_r1;
+    std::uint32_t records;
+  };
+  const Case cases[] = {
+      {"Alt-C of an accepted value", 50, Key::alt('C'), true, 50, 2},
+      {"Alt-C of a refused value", 150, Key::alt('C'), true, 1, 2},
+      {"Alt-C of a value the check changes", 120, Key::alt('C'), true, 100, 2},
+      {"Alt-C into a column not entered", 50, Key::alt('C'), false, 1, 2},
+      {"Alt-V of a refused value makes no record", 150, Key::alt('V'), true, 1, 2},
+      {"Alt-V of an accepted value", 50, Key::alt('V'), true, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)engine.close_all();
+    std::filesystem::remove(path() + ".dbf");
+    SetUp();
+    fill(2);
+    std::vector<std::string> seen;
+    std::vector<Column> cols = columns();
+    cols[1].valid = [&seen](Value& v) {
+      seen.push_back("check");
+      const double n = std::get<double>(v);
+      if (n > 100 && n < 150) v = 100.0;  // cut to the most the column takes
+      return form::Verdict(n < 150);
+    };
+    cols[1].entered = [&seen](int, std::uint32_t recno) { seen.push_back("entered " + std::to_string(recno)); };
+    cols[1].left = [&seen] { seen.push_back("left"); };
+    cols[1].when = [&c] { return c.enterable; };
+    std::optional<Value> clip = Value(c.pasted);
+    Options o = options();
+    o.clipboard = &clip;
+    Browse list(console, area(), cols, o);
+    keys({kRight, c.key, kEsc});
+    (void)list.edit();
+    EXPECT_EQ(*area().reccount(), c.records);
+    (void)area().go_to(1);
+    EXPECT_EQ(std::get<double>(*area().get("VALOR")), c.stored_in_r1);
+    if (!c.enterable) EXPECT_TRUE(seen.empty());
+    else if (c.key == Key::alt('C')) EXPECT_EQ(seen, (std::vector<std::string>{"entered 1", "check", "left"}));
+    else EXPECT_EQ(seen, (std::vector<std::string>{"entered 0", "check", "left"}));
+  }
+}
+
 TEST_F(BrowseTest, ColumnsScrollSidewaysAroundFixedOnes) {
   fill(2);
   std::vector<Column> cols = columns();

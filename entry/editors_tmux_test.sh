@@ -132,8 +132,9 @@ for t in ZEP209 ZEP309 ZEP409; do
   "$xb" dump "$file" "$out" >/dev/null
   mv "$out/$(basename "${file%.*}").records.txt" "$out/$t.txt" 2>/dev/null || true
 done
-# The records of a table, in record order, with their expected fields:
-# "FIELD=value ..." (values without trailing blanks; "_" stands for a blank).
+# The records of a table, in record order, each with every field of the
+# layout expected: "FIELD=value ..." (values without trailing blanks; "_"
+# stands for a blank).
 expect() {
   local table=$1 want=$2 got
   shift 2
@@ -146,6 +147,10 @@ expect() {
     line=$(sed -n "${record}p" "$out/$table.txt")
     IFS='|' read -r -a cells <<<"$line"
     [ "${cells[1]}" = " " ] || fail "$table record $record is deleted"
+    local named
+    named=$(for pair in $spec; do echo "${pair%%=*}"; done | sort | tr '\n' ' ')
+    [ "$named" = "$(echo ${fields[$table]} | tr ' ' '\n' | sort | tr '\n' ' ')" ] ||
+      fail "$table record $record: the test names $named"
     for pair in $spec; do
       local name=${pair%%=*} value=${pair#*=} i=2 found=""
       for f in ${fields[$table]}; do
@@ -162,9 +167,12 @@ expect() {
   pass
 }
 expect ZEP209 3 \
-  "CPF=11144477735 ATV_EXTER= I2_07=11 I2_04=50.00 I2_05=1 I2_01=Fazenda_Um I2_06=Ibiuna_SP I2_02=12.50 I2_03=12345678 CODPAIS= RECEXT=0.00 RESUS=0.00" \
-  "CPF=11144477735 ATV_EXTER= I2_07=19 I2_04=100.00 I2_05=2 I2_01=Sitio_Dois I2_06= I2_02=0.00 I2_03=" \
-  "CPF=11144477735 ATV_EXTER=X I2_07=11 I2_04=100.00 I2_05=1 I2_01=Estancia I2_06=Pampa I2_02=10.00 CODPAIS=023 RECEXT=1000.00 DESEXT=400.00 VALUSE=2.00 RESUS=300.00 OPC20US=100.00 OPC20RS=233.62"
+  "CPF=11144477735 ATV_EXTER= I2_01=Fazenda_Um I2_02=12.50 I2_03=12345678 I2_04=50.00 I2_05=1 I2_06=Ibiuna_SP I2_07=11
+   CODPAIS= RECEXT=0.00 DESEXT=0.00 VALUSE=0.00 RESUS=0.00 OPC20US=0.00 OPC20RS=0.00" \
+  "CPF=11144477735 ATV_EXTER= I2_01=Sitio_Dois I2_02=0.00 I2_03= I2_04=100.00 I2_05=2 I2_06= I2_07=19
+   CODPAIS= RECEXT=0.00 DESEXT=0.00 VALUSE=0.00 RESUS=0.00 OPC20US=0.00 OPC20RS=0.00" \
+  "CPF=11144477735 ATV_EXTER=X I2_01=Estancia I2_02=10.00 I2_03= I2_04=100.00 I2_05=1 I2_06=Pampa I2_07=11
+   CODPAIS=023 RECEXT=1000.00 DESEXT=400.00 VALUSE=2.00 RESUS=300.00 OPC20US=100.00 OPC20RS=233.62"
 expect ZEP309 1 "CPF=11144477735 ATV_EXTER= ITEM=1 CODIGO=6 I8_0=10 I8_1=Trator_Massey I8_2=1500.00 I8_3= I8_4=0"
 expect ZEP409 1 "CPF=11144477735 ATV_EXTER= I9_0=10 ITEM=1 I9_1=Banco_do_Brasil I9_2=1000.00 I9_3=250.00 I9_4=125.50 I9_5=0.00"
 echo "editors tmux test: $checks checks passed"

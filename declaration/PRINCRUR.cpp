@@ -75,13 +75,16 @@ bool all_digits(std::string_view cpf) {
 }
 
 // The register's next or previous taxpayer in its order; at either end the
-// taxpayer stays.
-void step_register(Context& ctx, int direction) {
+// taxpayer stays. False when the register has no taxpayer.
+bool step_register(Context& ctx, int direction) {
   WorkArea& reg = register_area(ctx);
-  if (!reg.used() || reg.eof()) return;
+  if (!reg.used()) return false;
+  if (reg.eof()) (void)reg.go_top();
+  if (reg.eof()) return false;
   const std::uint32_t at = reg.recno();
   (void)reg.skip(direction);
   if (reg.eof() || reg.bof()) (void)reg.go_to(at);
+  return true;
 }
 
 // Positions the register on the CPF (CPF order); false when it is not there.
@@ -143,14 +146,19 @@ bool VER_NOME(Context& ctx, Editing& e) {
   const runtime::form::ReadResult r = runtime::form::read_field(ctx.console, field, options);
   ctx.declaration.CPF = std::string(11, ' ');
   if (r.exit != Exit::kEsc && reg.used()) {
-    (void)reg.set_order(reg.order_count() >= 2 ? 2 : 1);
-    const std::string wanted = runtime::codepage::upper(trim(name));
-    runtime::Result<bool> found = reg.seek(Value{wanted}, true);
-    const bool exact = found && *found && runtime::codepage::upper(trim(field_text(reg, "NOMECONTR"))) == wanted;
-    if (exact) {
+    // No name typed lists the register from the top, even when a taxpayer
+    // has no name.
+    const bool typed = !trim(name).empty();
+    if (typed && seek_taxpayer_name(reg, name)) {
       ctx.declaration.CPF = padded(field_text(reg, "CPF"), 11);
       ctx.declaration.NOMECONTR = padded(field_text(reg, "NOMECONTR"), 53);
+    } else if (typed && BUSCA_OUTRO(ctx, name, SearchBy::kName)) {
+      // The whole name of a taxpayer of another listed working folder: that
+      // folder becomes the working folder, as for a CPF found there.
+      ctx.declaration.CPF = padded(ctx.declaration.CPF, 11);
+      ctx.declaration.NOMECONTR = padded(ctx.declaration.NOMECONTR, 53);
     } else {
+      (void)seek_taxpayer_name(reg, name);
       if (reg.eof()) (void)reg.go_bottom();
       (void)GERAL(ctx, "M->NOMECONTR");  // takes CPF and name of the row picked
     }
@@ -233,6 +241,9 @@ void MOS_PEND(Context& ctx) {
     (void)view.go_top();
     DEFINEJAN(ctx, kNotesSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 4, 8, 21, 71, WindowKind::kFramedEdge);
     ABREJAN(ctx, kNotesSlot);
+    // The list leaves a column blank on either side: nothing of the
+    // selection window may show through.
+    ctx.console.screen().fill(5, 9, 20, 70, ' ', static_cast<runtime::terminal::Attr>(ctx.colours.COR_TEL1));
     ctx.engine.select(kNotesViewArea);
     ListServices services;
     (void)EDITA(ctx, 8, services);
@@ -270,19 +281,23 @@ bool GET_CODIGO(Context& ctx, Editing& e, PromptPurpose purpose, bool* is_new) {
                 return VAL_CPF(ctx, cpf, true, 1);
               }});
     Key pressed{};
-    for (int f : {1, 2, 3, 4, 7, 11})
-      form.bind(Key::function(f), [&pressed, f](const runtime::form::Active&) {
-        pressed = Key::function(f);
+    const auto end_with = [&pressed](Key key) {
+      return [&pressed, key](const runtime::form::Active&) {
+        pressed = key;
         return KeyResult::kEndRead;
-      });
+      };
+    };
+    for (int f : {1, 2, 3, 4, 7, 11}) form.bind(Key::function(f), end_with(Key::function(f)));
+    // PgDn and PgUp only walk the register: what was typed is not checked,
+    // and an empty CPF does not start the search by name.
+    for (KeyCode k : {KeyCode::kPgDn, KeyCode::kPgUp}) form.bind(Key::plain(k), end_with(Key::plain(k)));
     const runtime::form::ReadResult r = form.read();
     if (r.exit == Exit::kEsc) {
       MENS(ctx);
       return false;
     }
-    if (r.exit == Exit::kPgDn || r.exit == Exit::kPgUp) {
-      step_register(ctx, r.exit == Exit::kPgDn ? 1 : -1);
-      MOSTR_PAG(ctx, e, 1);
+    if (r.exit == Exit::kBound && (pressed.code == KeyCode::kPgDn || pressed.code == KeyCode::kPgUp)) {
+      if (step_register(ctx, pressed.code == KeyCode::kPgDn ? 1 : -1)) MOSTR_PAG(ctx, e, 1);
       continue;
     }
     if (r.exit == Exit::kBound) {
@@ -329,6 +344,7 @@ bool GET_CODIGO(Context& ctx, Editing& e, PromptPurpose purpose, bool* is_new) {
       return true;
     }
     ctx.engine.select(kRegisterArea);
+    MOSTR_PAG(ctx, e, 0);  // the CPF found nowhere, without the name of the taxpayer shown before
     if (purpose == PromptPurpose::kPrinting) {
       ALERT(ctx, cp860("O contribuinte não foi localizado em nenhum dos diretórios indicado. Confira o código ou os "
                        "diretórios digitados     "), {"&Ok"});

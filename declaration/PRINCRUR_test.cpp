@@ -8,6 +8,7 @@
 #include "declaration/storage.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
+#include "store/access.h"
 #include "store/rows.h"
 #include "store/tables.h"
 
@@ -105,25 +106,67 @@ TEST_F(Prompt, CpfWithABlankIsRefused) {
   EXPECT_GE(shown.first, 0);
 }
 
+// PgDn and PgUp walk the register whatever the field holds: an empty CPF
+// does not start the search by name, a part of one is not checked. With an
+// empty register they do nothing.
+TEST_F(Prompt, PageKeysOnlyWalkTheRegister) {
+  const Key kPgDn = Key::plain(KeyCode::kPgDn), kPgUp = Key::plain(KeyCode::kPgUp);
+  std::vector<std::string> shown;
+  const auto taxpayer = [&] { shown.push_back(t.text(17, 6, 23)); };
+  t.then(Key::ctrl('Y')).then(kPgDn).then(taxpayer);
+  t.type("111").then(kPgUp).then(taxpayer);
+  t.then(kPgUp).then(taxpayer);
+  t.then([&] { shown.push_back(t.find("Nro. de Declara").first >= 0 || t.find("CPF está").first >= 0 ? "asked" : ""); });
+  t.then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_EQ(shown, (std::vector<std::string>{"529.982.247-25  BRUNO  ", "111.444.777-35  ANA    ",
+                                             "111.444.777-35  ANA    ", ""}));
+  EXPECT_EQ(t.steps_left(), 0u);
+
+  WorkArea& reg = engine.area(9);
+  engine.select(9);
+  for (auto s = reg.go_top(); s && !reg.eof(); s = reg.go_top()) {
+    ASSERT_TRUE(REC_LOCK(t.ctx, 5));
+    ASSERT_TRUE(reg.delete_record().is_ok() && reg.unlock().is_ok());
+  }
+  t.ctx.declaration.CPF = std::string(11, ' ');
+  shown.clear();
+  t.then(kPgDn).then(kPgUp).then(taxpayer);
+  t.then([&] { shown.push_back(t.find("Nro. de Declara").first >= 0 ? "listed" : ""); });
+  t.then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_EQ(shown, (std::vector<std::string>{"   .   .   -           ", ""}));
+  EXPECT_EQ(t.steps_left(), 0u);
+}
+
 TEST_F(Prompt, UnknownCpfAskedToIncludeNaoEndsTheCommand) {
   bool asked = false;
+  std::string shown;
   t.type("00000000191");
-  t.then([&] { asked = t.find("em nenhuma das Pastas indicadas. Inclui?").first >= 0; });
+  t.then([&] {
+    asked = t.find("em nenhuma das Pastas indicadas. Inclui?").first >= 0;
+    shown = t.text(17, 6, 23);
+  });
   t.then(Key::character('N'));
   DECLARA(t.ctx);
   EXPECT_TRUE(asked);
+  EXPECT_EQ(shown, "000.000.001-91         ");  // not beside the name of the taxpayer shown before
   EXPECT_EQ(t.steps_left(), 0u);
   EXPECT_EQ(name_of("00000000191"), "");
 }
 
+// The name typed on page 1 is stored and shown at the prompt afterwards.
 TEST_F(Prompt, NewTaxpayerGetsItsRegisterRowAtTheSave) {
+  std::pair<int, int> shown{-1, -1};
   t.type("00000000191").then(Key::character('S'));  // Inclui? Sim
-  t.then(kEsc).then(kEsc).then(kEnter);                             // page 1, its list; Termina? Sim
+  t.type("CARLA").then(kEnter);                     // page 1: the name
+  t.then(kEsc).then(kEsc).then(kEnter);             // the status field, the property list; Termina? Sim
   t.then(kEnter);  // Ok: no income-tax folder lists the taxpayer
-  t.then(kEsc);
+  t.then([&] { shown = t.find("000.000.001-91  CARLA"); }).then(kEsc);
   DECLARA(t.ctx);
   EXPECT_EQ(t.steps_left(), 0u);
-  EXPECT_EQ(name_of("00000000191"), std::string(10, ' '));
+  EXPECT_EQ(name_of("00000000191"), "CARLA     ");
+  EXPECT_EQ(shown.first, 17);
 }
 
 TEST_F(Prompt, NameSearchFindsTheFirstNameAtOrAfterTheTypedPart) {
@@ -134,6 +177,61 @@ TEST_F(Prompt, NameSearchFindsTheFirstNameAtOrAfterTheTypedPart) {
   t.then(kEsc);
   DECLARA(t.ctx);
   EXPECT_EQ(t.ctx.declaration.CPF, "52998224725");
+  EXPECT_EQ(t.steps_left(), 0u);
+}
+
+// The whole name of a taxpayer of another listed working folder loads that
+// taxpayer from there, as a CPF found there does; a part of that name opens
+// the list of the working folder's taxpayers.
+TEST_F(Prompt, NameSearchLooksInTheOtherWorkingFolders) {
+  const std::string other = folder + "/Outra";
+  fs::create_directories(other);
+  t.ctx.folders.ROTATIVID = folder;
+  t.ctx.folders.LOCARQ = other + "/";
+  ASSERT_TRUE(ABERTURA(t.ctx, Table::kZep909));
+  engine.select(9);
+  ASSERT_TRUE(ADD_REC(t.ctx, 5));
+  WorkArea& reg = engine.area(9);
+  ASSERT_TRUE(reg.put("CPF", Value{std::string("00000000191")}).is_ok());
+  ASSERT_TRUE(reg.put("NOMECONTR", Value{std::string("CARLA NA OUTRA")}).is_ok());
+  ASSERT_TRUE(reg.put("ESTATUS", Value{2.0}).is_ok());
+  ASSERT_TRUE(reg.unlock().is_ok() && reg.close().is_ok());
+  t.ctx.folders.LOCARQ = folder + "/";
+  ASSERT_TRUE(ABERTURA(t.ctx, Table::kZep909));
+  ASSERT_TRUE(open_folder_list(t.ctx, Table::kDirar, false));
+  WorkArea& list = engine.area(number(Table::kDirar));
+  engine.select(list.number());
+  ASSERT_TRUE(ADD_REC(t.ctx, 5));
+  ASSERT_TRUE(list.put("SELEC", Value{std::string("N")}).is_ok() &&
+              list.put("DIRETOR", Value{other}).is_ok() && list.unlock().is_ok());
+
+  bool listed = false;
+  t.then(Key::ctrl('Y')).then(kEnter).type("CARLA NA").then(kEnter);  // a part: the list of this folder
+  t.then([&] { listed = t.find("Nro. de Declaraçoes.    2").first >= 0; }).then(kEsc);
+  t.then(Key::ctrl('Y')).then(kEnter).type("CARLA NA OUTRA").then(kEnter);  // whole: loaded from the other folder
+  std::pair<int, int> loaded{-1, -1};
+  t.then([&] { loaded = t.find("000.000.001-91"); });
+  t.then(kEsc).then(kEsc).then(Key::character('I')).then(kEsc);  // page 1, its list; Termina? Ignore; leave
+  DECLARA(t.ctx);
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(loaded.first, 3);
+  EXPECT_EQ(t.ctx.declaration.CPF, "00000000191");
+  EXPECT_EQ(t.ctx.folders.LOCARQ, other + "/");
+  EXPECT_EQ(t.steps_left(), 0u);
+}
+
+// No name typed lists the register, even when a taxpayer has no name.
+TEST_F(Prompt, EmptyNameListsTheRegister) {
+  compute::Declaration d;
+  d.CPF = "00000000191";
+  ASSERT_TRUE(load_declaration(t.ctx, d, {.existing = false}).ok());
+  ASSERT_TRUE(save_declaration(t.ctx, d).ok());
+  FECHA_PROV(t.ctx);
+  bool listed = false;
+  t.then(Key::ctrl('Y')).then(kEnter).then(kEnter);  // the search by name, no name
+  t.then([&] { listed = t.find("Nro. de Declaraçoes.    3").first >= 0; }).then(kEsc).then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_TRUE(listed);
   EXPECT_EQ(t.steps_left(), 0u);
 }
 
@@ -194,9 +292,14 @@ TEST_F(Prompt, NotesViewLeavesTheScratchNotesAlone) {
   ASSERT_TRUE(notes.put("OBSERV", Value{std::string("NOTA AINDA NAO GRAVADA")}).is_ok());
   ASSERT_TRUE(notes.close().is_ok());
 
-  t.then(Key::function(11)).then(kEsc).then(kEsc);  // the notes view, left; the prompt, left
+  std::string under;  // what shows of the selection window inside the notes view
+  t.then(Key::function(11)).then([&] {
+    for (int r = 16; r <= 20; ++r) under += t.text(r, 9, 62);
+  });
+  t.then(kEsc).then(kEsc);  // the notes view, left; the prompt, left
   DECLARA(t.ctx);
   EXPECT_EQ(t.steps_left(), 0u);
+  EXPECT_EQ(under, std::string(5 * 62, ' '));
   ASSERT_TRUE(notes.use(folder + "/PRA_600.dbf", {.exclusive = false, .read_only = true, .alias = {}}).is_ok());
   EXPECT_EQ(*notes.reccount(), 1u);
   (void)notes.close();

@@ -168,6 +168,10 @@ bool SALVATUDO(Context& ctx, Editing& e, bool final) {
   if (saved) {
     e.decl.reg.ATV_EXTER = e.decl.reg.ATV_EXTER.empty() ? e.decl.ATV_EXTER : e.decl.reg.ATV_EXTER;
     e.next_status = static_cast<int>(e.decl.reg.ESTATUS.to_double());
+    // The name typed on page 1 is the taxpayer's from now on: the prompt
+    // shows it when the declaration is closed.
+    ctx.declaration.NOMECONTR = e.decl.reg.NOMECONTR;
+    ctx.declaration.NOMECONTR.resize(53, ' ');
   }
   return saved;
 }

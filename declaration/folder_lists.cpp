@@ -138,9 +138,19 @@ bool TROCASIM(Context& ctx, int mode) {
   return true;
 }
 
-bool BUSCA_OUTRO(Context& ctx, const std::string& cpf) {
+bool seek_taxpayer_name(WorkArea& reg, const std::string& name) {
+  (void)reg.set_order(reg.order_count() >= 2 ? 2 : 1);
+  const std::string wanted = runtime::codepage::upper(trim(name));
+  runtime::Result<bool> found = reg.seek(Value{wanted}, true);
+  // The seek matches on the length typed: "ANA" finds "ANA MARIA".
+  return found && *found && !reg.eof() && runtime::codepage::upper(trim(field_text(reg, "NOMECONTR"))) == wanted;
+}
+
+bool BUSCA_OUTRO(Context& ctx, const std::string& value, SearchBy by, bool switch_folder) {
   CallFrame frame(ctx, "BUSCA_OUTRO", __LINE__, __FILE__);
   const std::string working = ctx.folders.LOCARQ;
+  const std::string kept_cpf = ctx.declaration.CPF;
+  bool taken = false;
   if (WorkArea* list = folder_list(ctx, Table::kDirar)) {
     for (runtime::Status s = list->go_top(); s && !list->eof(); s = list->skip(1)) {
       const std::string folder = trim(field_text(*list, "DIRETOR"));
@@ -151,11 +161,22 @@ bool BUSCA_OUTRO(Context& ctx, const std::string& cpf) {
       (void)list->go_to(row);
       if (!opened) continue;
       WorkArea& reg = ctx.engine.area(kRegister);
-      (void)reg.set_order(1);
-      runtime::Result<bool> found = reg.seek(Value(cpf));
-      if (!found || !*found) continue;
+      bool found = false;
+      if (by == SearchBy::kName) {
+        found = seek_taxpayer_name(reg, value);
+      } else {
+        (void)reg.set_order(1);
+        runtime::Result<bool> seek = reg.seek(Value(value));
+        found = seek && *seek;
+      }
+      if (!found) continue;
+      const std::string cpf = field_text(reg, "CPF");
       ctx.declaration.NOMECONTR = field_text(reg, "NOMECONTR");
       ctx.declaration.CPF = cpf;
+      if (!switch_folder) {
+        taken = true;
+        break;
+      }
       if (!TROCASIM(ctx, 1)) break;
       (void)reg.set_order(1);
       (void)reg.seek(Value(cpf));
@@ -163,11 +184,20 @@ bool BUSCA_OUTRO(Context& ctx, const std::string& cpf) {
       return true;
     }
   }
+  // The working folder's register again; MUDADIR names the taxpayer it
+  // stands on, which must not replace the one found.
+  const std::string found_cpf = ctx.declaration.CPF, found_name = ctx.declaration.NOMECONTR;
+  if (!taken) ctx.declaration.CPF = kept_cpf;
   MUDADIR(ctx, working);
-  ctx.declaration.NOMECONTR = std::string(47, ' ');
+  if (taken) {
+    ctx.declaration.CPF = found_cpf;
+    ctx.declaration.NOMECONTR = found_name;
+  } else {
+    ctx.declaration.NOMECONTR = std::string(47, ' ');
+  }
   (void)ctx.engine.area(kRegister).set_order(1);
   ctx.engine.select(kRegister);
-  return false;
+  return taken;
 }
 
 void MOS_DIR(Context& ctx) {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "common/context.h"
+#include "runtime/table/table.h"
 
 namespace zep {
 
@@ -56,12 +57,25 @@ bool TROCASIM(Context& ctx, int mode);
 // order active.
 bool MUDADIR(Context& ctx, const std::string& folder);
 
-// Looks for `cpf` in the other working folders of the list, top first,
-// skipping the working folder and folders without ZEP909.dbf. Found: that
-// folder becomes the working folder (TROCASIM(1) on its row), CPF and
-// NOMECONTR are the taxpayer's, the register stands on its row in CPF order:
-// true. Not found: the working folder's register is opened again in CPF
-// order, NOMECONTR becomes 47 blanks: false.
-bool BUSCA_OUTRO(Context& ctx, const std::string& cpf);
+// What BUSCA_OUTRO looks for in the other working folders: a CPF, or a
+// taxpayer's whole name as the search by name takes it (capitals, blanks
+// at either end ignored; a part of a name finds nothing).
+enum class SearchBy { kCpf, kName };
+
+// Looks for `value` in the other working folders of the list, top first,
+// skipping the working folder and folders without ZEP909.dbf; the first
+// register that holds it wins. Found: CPF and NOMECONTR are the taxpayer's
+// and the answer is true; with `switch_folder` that folder becomes the
+// working folder (TROCASIM(1) on its row) and the register stands on the
+// taxpayer in CPF order; without it the working folder's register is open
+// again in CPF order. Not found: the working folder's register is open again
+// in CPF order, NOMECONTR becomes 47 blanks: false.
+bool BUSCA_OUTRO(Context& ctx, const std::string& value, SearchBy by = SearchBy::kCpf, bool switch_folder = true);
+
+// In the register's name order, positions on the first name not smaller
+// than `name` (in capitals, without its blanks at either end; past the last
+// one, at the end) and answers whether that row has exactly this name.
+// Leaves the name order active (CPF order when the register has no other).
+bool seek_taxpayer_name(runtime::table::WorkArea& reg, const std::string& name);
 
 }  // namespace zep

@@ -9,6 +9,7 @@
 
 #include "common/test_context.h"
 #include "common/utilities.h"
+#include "runtime/codepage/cp860.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
 #include "store/access.h"
@@ -235,6 +236,47 @@ TEST_F(FolderListTest, TaxpayerOfAnotherFolderSwitchesThere) {
   }
   EXPECT_FALSE(fs::exists(at("Bare") + "/ZEP909.dbf"));
   EXPECT_EQ(marks(), (std::vector<std::string>{"N:" + at("Work"), "N:" + at("Bare"), "S:" + at("Other")}));
+}
+
+// By name: only a whole name counts, in any case; without switching, the
+// taxpayer is named but the working folder stays.
+TEST_F(FolderListTest, NameOfAnotherFolderIsFoundWhole) {
+  list({{"S", at("Work")}, {"N", at("Bare")}, {"N", at("Other")}});
+  taxpayer(at("Work"), "11111111111", "NA PASTA ATUAL");
+  taxpayer(at("Other"), "22222222222", "EM OUTRA PASTA");
+  taxpayer(at("Other"), "44444444444", "EM OUTRA PASTA TAMBEM");
+  struct Case {
+    const char* name;
+    bool switch_folder;
+    const char* cpf;  // found, or "" when not
+    const char* folder;
+  } cases[] = {
+      {"NA PASTA ATUAL", true, "", "Work"},  // only in the working folder, which is skipped
+      {"EM OUTRA", true, "", "Work"},        // a part of a name
+      {"EM OUTRA PASTA", false, "22222222222", "Work"},
+      {"  em outra pasta tambem ", true, "44444444444", "Other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctx.folders.ROTATIVID = at("Work");
+    ctx.folders.LOCARQ = at("Work") + "/";
+    ASSERT_TRUE(MUDADIR(ctx, ctx.folders.LOCARQ));
+    ctx.declaration.CPF = std::string(11, ' ');
+    const bool found = *c.cpf != '\0';
+    EXPECT_EQ(BUSCA_OUTRO(ctx, c.name, SearchBy::kName, c.switch_folder), found);
+    EXPECT_EQ(ctx.folders.LOCARQ, at(c.folder) + "/");
+    WorkArea& reg = engine.area(number(Table::kZep909));
+    EXPECT_EQ(fs::path(reg.path()).parent_path(), fs::path(at(c.folder)));
+    EXPECT_EQ(reg.order(), 1);
+    if (found) {
+      EXPECT_EQ(ctx.declaration.CPF, c.cpf);
+      EXPECT_EQ(trim(ctx.declaration.NOMECONTR), runtime::codepage::upper(trim(c.name)));
+    } else {
+      EXPECT_EQ(ctx.declaration.CPF, std::string(11, ' '));
+      EXPECT_EQ(ctx.declaration.NOMECONTR, std::string(47, ' '));
+    }
+  }
+  EXPECT_EQ(stored_working_folder(), at("Other"));
 }
 
 }  // namespace

@@ -155,17 +155,17 @@ expect() {
   got=$(grep -c . "$out/$table.txt")
   [ "$got" -eq "$want" ] || fail "$table holds $got records, expected $want: $(cat "$out/$table.txt")"
   local record=0
-  for spec in "$@"; do
+  for row in "$@"; do
     record=$((record + 1))
     local line
     line=$(sed -n "${record}p" "$out/$table.txt")
     IFS='|' read -r -a cells <<<"$line"
     [ "${cells[1]}" = " " ] || fail "$table record $record is deleted"
     local named
-    named=$(for pair in $spec; do echo "${pair%%=*}"; done | sort | tr '\n' ' ')
+    named=$(for pair in $row; do echo "${pair%%=*}"; done | sort | tr '\n' ' ')
     [ "$named" = "$(echo ${fields[$table]} | tr ' ' '\n' | sort | tr '\n' ' ')" ] ||
       fail "$table record $record: the test names $named"
-    for pair in $spec; do
+    for pair in $row; do
       local name=${pair%%=*} value=${pair#*=} i=2 found=""
       for f in ${fields[$table]}; do
         if [ "$f" = "$name" ]; then

@@ -40,8 +40,10 @@ struct CodeTableSetup {
 };
 
 const CodeTableSetup& setup(CodeTable t) {
-  static const CodeTableSetup assets{Table::kCodabens, 21, "CODABENS", "CODBEM", "DESCBENS", "Cod.", "  Tipo  ", "@Z 99", 45, 14};
-  static const CodeTableSetup countries{Table::kTabpais, 60, "TABPAIS", "CODPAIS", "NOMPAIS", "Cod.", "Nome do País", "", 40, 13};
+  static const CodeTableSetup assets{Table::kCodabens, 21, "CODABENS", "CODBEM", "DESCBENS",
+                                     "Cod.", "  Tipo  ", "@Z 99", 45, 14};
+  static const CodeTableSetup countries{Table::kTabpais, 60, "TABPAIS", "CODPAIS", "NOMPAIS",
+                                        "Cod.", "Nome do País", "", 40, 13};
   return t == CodeTable::kAssets ? assets : countries;
 }
 

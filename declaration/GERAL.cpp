@@ -119,7 +119,7 @@ Step jump(Browse& b, const Key& k) {
 bool run_list(Context& ctx, const ListSpec& setup, std::optional<int> order) {
   const int was = ctx.engine.selected();
   WorkArea& table = ctx.engine.area(number(setup.table));
-  if (!table.used() && (!ABERTURA(ctx, setup.table) || !table.used())) {
+  if (!table.used() && (!open_alone(ctx, setup.table) || !table.used())) {
     ctx.engine.select(was);
     return false;
   }

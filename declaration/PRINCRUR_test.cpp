@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/test_context.h"
+#include "declaration/GERAL.h"
 #include "declaration/storage.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
@@ -278,6 +279,27 @@ TEST_F(Prompt, TimeOfUseIsStoredAcrossMidnight) {
   WorkArea& main = engine.area(1);
   ASSERT_TRUE(*main.seek(Value{std::string("11144477735 ")}));
   EXPECT_EQ(std::get<double>(*main.get("TEM_USO")), 3720);
+}
+
+// The asset-code list opened while a declaration is being edited and
+// CODABENS is not open yet opens CODABENS alone: the scratch tables and the
+// register stay open.
+TEST_F(Prompt, CodeListOpensItsTableAloneBesideAnOpenDeclaration) {
+  const std::string codes = folder + "/CODABENS.dbf";
+  ASSERT_TRUE(engine.create_table(codes, field_list(layout_of(Table::kCodabens))).is_ok());
+  WorkArea& c = engine.area(21);
+  ASSERT_TRUE(c.use(codes, {.exclusive = true, .read_only = false, .alias = {}}).is_ok());
+  ASSERT_TRUE(c.append_blank().is_ok() && c.put("CODBEM", Value{11.0}).is_ok() && c.close().is_ok());
+  compute::Declaration d;
+  d.CPF = "11144477735";
+  ASSERT_TRUE(load_declaration(t.ctx, d, {.existing = true}).ok());
+  ASSERT_TRUE(engine.area(13).used());
+
+  t.then(kEnter);  // the first code taken
+  const Picked picked = GERAL3(t.ctx, "CODIGO");
+  ASSERT_TRUE(picked.has_value());
+  EXPECT_EQ(std::get<double>(*picked), 11);
+  for (int area : {9, 11, 12, 13, 14, 15, 16}) EXPECT_TRUE(engine.area(area).used()) << "area " << area;
 }
 
 // F11 shows the taxpayer's notes on a table of its own: the scratch notes

@@ -4,9 +4,11 @@
 # the CPF prompt's PgDn/PgUp, the F1, F2 and F3 lists with their jump key,
 # the search by name (a partial name opens the list, an exact one loads at
 # once), a CPF typed, a new taxpayer through " Atividade no &Exterior ",
-# Alt+W, the end with "Sim", a second edit ended with "Ignore", and the
-# take-over with F4 of a declaration whose program was killed mid-edit. The
-# other dBASE engine then reads what was stored.
+# Alt+W, the end with "Sim", a second edit ended with "Ignore", empty pages
+# for the next taxpayer, the take-over with F4 of a declaration whose program
+# was killed mid-edit, the notes view of F11, and the whole name of a
+# taxpayer of another working folder. The other dBASE engine then reads
+# what was stored.
 # Usage: selection_tmux_test.sh path/to/zep2009 path/to/zepdb XB
 set -euo pipefail
 bin=$1
@@ -26,22 +28,35 @@ bruno="529.982.247-25  BRUNO SOUZA"
 start
 wait_for "$menu"
 quit_program
-register="$data/register.txt"
-n=0
-while read -r cpf status name; do
-  n=$((n + 1))
-  printf '%d| |%s| |%-47s| |%d|0.00|0.00|%-40s|T' "$n" "$cpf" "$name" "$status" ""
-  for _ in $(seq 1 10); do printf '|0.00'; done
-  printf '|0\n'
-done >"$register" <<'ROWS'
+# Register rows (CPF, status, name on standard input) into the empty
+# register of a folder, with its three index files.
+fill_register() {  # folder
+  local n=0
+  while read -r cpf status name; do
+    n=$((n + 1))
+    printf '%d| |%s| |%-47s| |%d|0.00|0.00|%-40s|T' "$n" "$cpf" "$name" "$status" ""
+    for _ in $(seq 1 10); do printf '|0.00'; done
+    printf '|0\n'
+  done >"$1/register.txt"
+  "$zepdb" load "$1/ZEP909.dbf" "$1/register.txt" >/dev/null
+  for index in "CPF ZEP909" "UPPER(NOMECONTR) ZEP909B" "ESTATUS ZEP909C"; do
+    "$zepdb" index "$1/ZEP909.dbf" "${index% *}" "$1/${index#* }.cdx" >/dev/null
+  done
+}
+# A second working folder of the list holds one taxpayer of its own.
+other="$data/Outra"
+mkdir "$other"
+cp "$data/ZEP909.dbf" "$other/"
+fill_register "$other" <<'ROWS'
+44455566619 2 ELISA NA OUTRA
+ROWS
+printf '2| |N|%-40s\n' "$other" >"$data/list.txt"
+"$zepdb" load "$data/DIRAR00.dbf" "$data/list.txt" >/dev/null
+fill_register "$data" <<'ROWS'
 11144477735 1 CARLOS ALBERTO
 22233344405 3 ANA MARIA
 52998224725 2 BRUNO SOUZA
 ROWS
-"$zepdb" load "$data/ZEP909.dbf" "$register" >/dev/null
-for index in "CPF ZEP909" "UPPER(NOMECONTR) ZEP909B" "ESTATUS ZEP909C"; do
-  "$zepdb" index "$data/ZEP909.dbf" "${index% *}" "$data/${index#* }.cdx" >/dev/null
-done
 pass
 
 # The taxpayer in the selection window (screen row 17).
@@ -61,7 +76,8 @@ by_name() {
   send Enter
 }
 # The end question answered; "Sim" goes through the warning that no
-# income-tax program folder holds the taxpayer.
+# income-tax program folder holds the taxpayer. The prompt is back when its
+# keys are on the status line again (the save clears it when done).
 end_with() {
   wait_for "Termina  a  Declaração ?"
   send "$1"
@@ -69,7 +85,7 @@ end_with() {
     wait_for "necessitam ser transferidos para o QX2009"
     send Enter
   fi
-  wait_for "┌───C P F"
+  wait_row 24 "F1 Nome F2 CPF F3 Status F4 Ultima declaração F7 Pastas F11 Pendências"
 }
 # Waits until the other engine reads a line holding `text` in TABLE.
 read_back() {  # table, text
@@ -181,6 +197,16 @@ send -l "9999,99"
 wait_row 6 "Janeiro   │      9.999,99│"
 escape
 end_with I
+# The next taxpayer of the same command, without a declaration yet, gets
+# empty pages, not ANA's.
+send -l 52998224725
+wait_for "(1) IDENTIFICAÇÃO"
+send Tab
+wait_for "(3) RECEITAS E DESPESAS"
+wait_row 6 "Janeiro   │          0,00│"
+wait_row 7 "Fevereiro │          0,00│"
+escape
+end_with I
 escape
 wait_for "$menu"
 read_back ZEP109 "|22233344405| |1234.56|0.00|100.00|0.00|"
@@ -256,9 +282,22 @@ wait_row 17 "│ 52│                                                          
 escape
 wait_for "F1 Nome F2 CPF F3 Status F4 Ultima declaração F7 Pastas F11 Pendências"
 shown "$bruno"
+pass
+
+# The whole name of the other folder's taxpayer makes that folder the
+# working folder and loads her from there.
+by_name "ELISA NA OUTRA"
+wait_for "(1) IDENTIFICAÇÃO"
+wait_row 3 "│  444.555.666-19   │ELISA NA OUTRA"
+escape
+escape
+end_with I
+shown "444.555.666-19  ELISA NA OUTRA"
+wait_row 19 "│Diretório atual: $other/ "
 escape
 wait_for "$menu"
 quit_program
+"$zepdb" dump "$data/CONFIG.dbf" | grep -qF "|$other " || fail "CONFIG does not hold the other folder"
 pass
 
 # The other engine's reading of the stored tables: four taxpayers, in name

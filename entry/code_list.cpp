@@ -40,8 +40,10 @@ struct CodeTableSetup {
 };
 
 const CodeTableSetup& setup(CodeTable t) {
-  static const CodeTableSetup assets{Table::kCodabens, 21, "CODABENS", "CODBEM", "DESCBENS", "Cod.", "  Tipo  ", "@Z 99", 45, 14};
-  static const CodeTableSetup countries{Table::kTabpais, 60, "TABPAIS", "CODPAIS", "NOMPAIS", "Cod.", "Nome do País", "", 40, 13};
+  static const CodeTableSetup assets{Table::kCodabens, 21, "CODABENS", "CODBEM", "DESCBENS",
+                                     "Cod.", "  Tipo  ", "@Z 99", 45, 14};
+  static const CodeTableSetup countries{Table::kTabpais, 60, "TABPAIS", "CODPAIS", "NOMPAIS",
+                                        "Cod.", "Nome do País", "", 40, 13};
   return t == CodeTable::kAssets ? assets : countries;
 }
 
@@ -52,7 +54,7 @@ bool ready(Context& ctx, const CodeTableSetup& s) {
   WorkArea& a = ctx.engine.area(s.area);
   if (!a.used() && existing_file(ctx.folders.ARQDEF + s.base + ".dbf")) {
     const int selected = ctx.engine.selected();
-    if (const StoreStatus opened = open_layout(ctx, layout_of(s.table), false); !opened) tell_user(ctx, opened);
+    (void)open_alone(ctx, s.table);  // a failure is told; the check below answers
     ctx.engine.select(selected);
   }
   return a.used() && a.field_index(s.code_field) >= 0 && a.field_index(s.text_field) >= 0;

@@ -117,7 +117,9 @@ class PageLoop {
 
   // --- pages.cpp: pages 1, 3, 4 to 7.
   PageExit page1();
-  bool status_left();
+  // Shows the status description; a code without one opens the status list
+  // only when `may_choose` (on leaving the field, not while drawing).
+  bool status_left(bool may_choose = true);
   PageExit page3();
   void show_page3();
   void page3_question();

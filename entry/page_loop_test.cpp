@@ -84,6 +84,30 @@ TEST_F(PageLoopTest, PagesTurnInTheOrderOfTheirKeysInBrazil) {
   EXPECT_EQ(notes.edits, 2);
 }
 
+// A status code without a description (older data) only shows blanks when
+// page 1 is drawn; the status list opens when the field is left.
+TEST_F(PageLoopTest, StatusListOpensOnLeavingTheFieldNotOnDrawing) {
+  decl.reg.ESTATUS = Decimal::from_int(7);
+  int lists = 0;
+  tools.status_description = [](int code) -> std::optional<std::string> {
+    if (code == 2) return "EM ANDAMENTO";
+    return std::nullopt;
+  };
+  tools.choose_status = [&]() -> std::optional<int> {
+    ++lists;
+    return 2;
+  };
+  t.then([&] { EXPECT_EQ(lists, 0); });
+  t.then(key(KeyCode::kEnter)).then(key(KeyCode::kEnter));  // the name, then the status field left
+  t.then([&] {
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(at(4, 9, 12), "EM ANDAMENTO");
+  });
+  t.then(key(KeyCode::kEsc)).then(letter('I'));
+  EXPECT_EQ(loop.run(), EndChoice::kIgnore);
+  EXPECT_EQ(decl.reg.ESTATUS.to_double(), 2);
+}
+
 TEST_F(PageLoopTest, AbroadPageTwoCannotBeReached) {
   decl.ATV_EXTER = "X";
   t.then(Key::function(2));                                // refused: the name field goes on

@@ -64,11 +64,11 @@ void PageLoop::recompute() {
 
 // --- Page 1.
 
-bool PageLoop::status_left() {
+bool PageLoop::status_left(bool may_choose) {
   int code = static_cast<int>(decl_.reg.ESTATUS.to_double());
   std::optional<std::string> description;
   if (tools_.status_description) description = tools_.status_description(code);
-  if (!description && tools_.choose_status) {
+  if (!description && may_choose && tools_.choose_status) {
     if (std::optional<int> chosen = tools_.choose_status()) {
       decl_.reg.ESTATUS = Decimal::from_int(*chosen);
       if (tools_.status_description) description = tools_.status_description(*chosen);
@@ -97,7 +97,7 @@ PageExit PageLoop::page1() {
   footer(1);
   ctx_.console.screen().write(3, 8, runtime::picture::format(Value(decl_.CPF), "@R 999.999.999-99"),
                               static_cast<Attr>(ctx_.colours.COR_TEL1));
-  (void)status_left();
+  (void)status_left(false);  // drawing only shows; the list belongs to leaving the field
   decl_.reg.NOMECONTR.resize(47, ' ');
   int start = 0;
   for (;;) {

@@ -102,6 +102,11 @@ bool ABERTURA(Context& ctx, int number, bool exclusive) {
 
 bool ABERTURA(Context& ctx, Table table, bool exclusive) { return ABERTURA(ctx, number(table), exclusive); }
 
+bool open_alone(Context& ctx, Table table) {
+  const bool folder_list = table == Table::kDirar || table == Table::kDiret;
+  return answer(ctx, folder_list ? open_folder_list(ctx, table, false) : open_layout(ctx, layout_of(table), false));
+}
+
 bool ABREARQ(Context& ctx, int area_number, bool exclusive, std::string_view name, std::string_view key1,
              std::string_view key2, std::optional<std::string_view> name2, std::string_view key3,
              std::string_view name3) {

@@ -99,6 +99,12 @@ bool CORRIGE(Context& ctx);
 // The named tables: ABERTURA(ctx, Table::kConfig) is ABERTURA(ctx, 42).
 bool ABERTURA(Context& ctx, Table table, bool exclusive = false);
 
+// Opens this one table shared in its own work area and nothing else, telling
+// the user when it fails; for the look-ups and lists that need a table while
+// a declaration's scratch tables are open (ABERTURA of a code table opens the
+// whole auxiliary set, which first closes every table).
+bool open_alone(Context& ctx, Table table);
+
 // The waits of shared use on this program's status line (the texts and
 // steps of runtime/table/net.h), on the current work area.
 // NETUSE: opens `file` (code page 860 path) in the current area under

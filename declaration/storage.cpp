@@ -244,13 +244,22 @@ std::string match_of(const std::vector<int>& index, const std::vector<Value>& re
   return out;
 }
 
-// What one table needs. The stored records of the key are matched with the
-// journal's records of the same values, one with one; a stored record left
-// unmatched takes an unmatched journal record (journal rank, record number,
-// in the order of both), those left over are deleted, and the journal's
-// records still unmatched are appended in journal order. So a save writes
-// only the records the user changed, typed or removed, and a retyped entry
-// stays where it was among the entries of its day.
+// What one table needs. The stored records of the key, in the table's
+// order, take the journal's records of the same rank; only those that differ
+// are written, those past the journal's end are deleted and the journal's
+// records past the stored ones appended. The result is the journal's records
+// in the journal's order, as deleting all and appending them would leave:
+// where the order is the records' order (the n-th property is property n,
+// notes are read line after line), that order is the data.
+//
+// The cash book is ordered by its date key, so its records are also matched
+// by their values: a stored entry the journal holds unchanged at another
+// rank stays as it is (an entry typed with an earlier date no longer makes
+// every later one rewritten). A stored entry matching nothing is overwritten
+// by the journal's entry of its own rank when that one is unmatched too (a
+// retyped entry keeps its place among the entries of its day), otherwise it
+// is deleted; the journal's entries still unmatched are appended in journal
+// order, after the stored entries of their day, as the list has them.
 struct TablePlan {
   std::vector<std::pair<std::size_t, std::uint32_t>> differing;
   std::vector<std::uint32_t> surplus;
@@ -259,12 +268,15 @@ struct TablePlan {
 };
 
 Result<TablePlan> plan_table(WorkArea& area, const std::string& key, const std::vector<int>& index,
-                             const JournalTable& t) {
+                             const JournalTable& t, bool by_values) {
   TablePlan plan;
-  // First each stored record against the journal's of its rank, the usual
-  // case of a list changed in place; then what is left by values.
   std::vector<bool> matched(t.records.size(), false);
-  std::vector<std::pair<std::uint32_t, std::string>> unsure;  // stored record, its values
+  struct Unsure {
+    std::uint32_t recno;
+    std::size_t rank;
+    std::string values;
+  };
+  std::vector<Unsure> unsure;  // stored records that differ from the journal's of their rank
   Result<bool> found = seek_declaration(area, key);
   if (!found) return found.status();
   std::vector<Value> values;
@@ -284,33 +296,38 @@ Result<TablePlan> plan_table(WorkArea& area, const std::string& key, const std::
       matched[rank] = true;
     } else {
       std::string text;
-      for (const Value& v : values) add_match(text, v);
-      unsure.emplace_back(area.recno(), std::move(text));
+      if (by_values)
+        for (const Value& v : values) add_match(text, v);
+      unsure.push_back({area.recno(), rank, std::move(text)});
     }
     if (Status st = area.skip(1); !st) return st;
   }
-  std::unordered_map<std::string, std::deque<std::size_t>> unmatched;  // journal records by their values
-  for (std::size_t rank = 0; rank < t.records.size() && !unsure.empty(); ++rank)
-    if (!matched[rank]) unmatched[match_of(index, t.records[rank])].push_back(rank);
-  std::vector<std::uint32_t> free;  // stored records holding no journal record
-  for (const auto& [recno, text] : unsure) {
-    auto same = unmatched.find(text);
-    if (same == unmatched.end() || same->second.empty()) {
-      free.push_back(recno);
-      continue;
+  if (by_values && !unsure.empty()) {
+    std::unordered_map<std::string, std::deque<std::size_t>> unmatched;  // journal records by their values
+    for (std::size_t rank = 0; rank < t.records.size(); ++rank)
+      if (!matched[rank]) unmatched[match_of(index, t.records[rank])].push_back(rank);
+    std::vector<Unsure> free;  // stored records holding no journal record
+    for (Unsure& u : unsure) {
+      auto same = unmatched.find(u.values);
+      if (same == unmatched.end() || same->second.empty()) {
+        free.push_back(std::move(u));
+        continue;
+      }
+      matched[same->second.front()] = true;
+      same->second.pop_front();
     }
-    matched[same->second.front()] = true;
-    same->second.pop_front();
+    unsure = std::move(free);
   }
-  std::vector<std::size_t> left;
+  for (const Unsure& u : unsure) {
+    if (u.rank < t.records.size() && !matched[u.rank]) {
+      plan.differing.emplace_back(u.rank, u.recno);
+      matched[u.rank] = true;
+    } else {
+      plan.surplus.push_back(u.recno);
+    }
+  }
   for (std::size_t rank = 0; rank < t.records.size(); ++rank)
-    if (!matched[rank]) left.push_back(rank);
-  std::size_t next = 0;
-  for (const std::uint32_t recno : free) {
-    if (next < left.size()) plan.differing.emplace_back(left[next++], recno);
-    else plan.surplus.push_back(recno);
-  }
-  plan.missing.assign(left.begin() + static_cast<std::ptrdiff_t>(next), left.end());
+    if (!matched[rank]) plan.missing.push_back(rank);
   return plan;
 }
 
@@ -347,7 +364,8 @@ StorageResult plan_journal(Context& ctx, const SaveJournal& j, JournalPlan& plan
     Result<int> dropped = drop_torn_appends(area);
     if (!dropped) return fail(dropped.status());
     plan.dropped[n] = *dropped;
-    Result<TablePlan> t = plan_table(area, j.key, field_indexes(area, j.tables[n]), j.tables[n]);
+    const bool by_values = kDeclarationTables[n] == Table::kZep509;
+    Result<TablePlan> t = plan_table(area, j.key, field_indexes(area, j.tables[n]), j.tables[n], by_values);
     if (!t) return fail(t.status());
     plan.tables[n] = std::move(*t);
   }
@@ -366,12 +384,12 @@ StorageResult plan_journal(Context& ctx, const SaveJournal& j, JournalPlan& plan
 
 // Invariant (3): the journal into the open tables (areas 1 to 6, exclusive
 // or under their file locks) and the register row, as planned (plan_table):
-// stored records that hold a journal record stay as they are, the others
-// take the journal's records not stored yet, the surplus ones are deleted
-// and the missing ones appended, so an unchanged list costs no writes. The
-// result holds the records of deleting all and appending the journal's,
-// whatever an earlier, interrupted apply left. A table nothing changed in is
-// not synced.
+// stored records that hold their journal record stay as they are, the
+// differing ones are overwritten, the surplus ones deleted and the missing
+// ones appended, so an unchanged list costs no writes. The result is what
+// deleting all and appending the journal's records would leave, in the same
+// order (the cash book: in its date order), whatever an earlier, interrupted
+// apply left. A table nothing changed in is not synced.
 StorageResult apply_journal(Context& ctx, const SaveJournal& j, const JournalPlan& plan, const SaveProbe& probe) {
   const auto at = [&](SaveStep step, int table) {
     if (probe) probe(step, table);

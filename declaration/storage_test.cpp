@@ -254,6 +254,51 @@ TEST(Storage, SaveWritesOnlyTheEntriesTheUserChanged) {
   EXPECT_EQ(stored_records(cash_book), after);
 }
 
+// Where the records' order is the data (the n-th property is property n,
+// notes are read line after line), a save keeps the list's order: a first
+// line removed and a line added leave the others in their places, blank
+// lines among them.
+TEST(Storage, ListsInRecordOrderKeepTheirOrder) {
+  Folder f;
+  seed(f.path);
+  Station s(f.path, "02");
+  const std::vector<std::pair<Table, const char*>> lists = {{Table::kPra2, "I2_01"}, {Table::kPra6, "OBSERV"}};
+  compute::Declaration d;
+  d.CPF = kCpfB;
+  const auto lines = [&](Table t, const char* field) {
+    std::vector<std::string> out;
+    WorkArea& a = s.engine.area(number(t));
+    EXPECT_TRUE(each_record(a, [&] {
+      out.push_back(std::get<std::string>(*a.get(field)).substr(0, 2));
+      return Status::ok();
+    }).is_ok());
+    return out;
+  };
+  const auto append = [&](Table t, const char* field, const std::string& text) {
+    WorkArea& a = s.engine.area(number(t));
+    ASSERT_TRUE(a.append_blank().is_ok());
+    ASSERT_TRUE(a.put("CPF", Value{kCpfB}).is_ok());
+    ASSERT_TRUE(a.put(field, Value{text}).is_ok());
+  };
+  ASSERT_TRUE(load_declaration(s.ctx, d, {.existing = true}).ok());
+  for (const auto& [t, field] : lists) {
+    ASSERT_TRUE(s.engine.area(number(t)).zap().is_ok());
+    for (const char* text : {"", "L1", "", "L2"}) append(t, field, text);
+  }
+  ASSERT_TRUE(save_declaration(s.ctx, d).ok());
+  ASSERT_TRUE(load_declaration(s.ctx, d, {.existing = true}).ok());
+  for (const auto& [t, field] : lists) {
+    WorkArea& a = s.engine.area(number(t));
+    ASSERT_TRUE(a.go_top().is_ok());
+    ASSERT_TRUE(a.delete_record().is_ok());
+    append(t, field, "L3");
+  }
+  ASSERT_TRUE(save_declaration(s.ctx, d).ok());
+  ASSERT_TRUE(load_declaration(s.ctx, d, {.existing = true}).ok());
+  for (const auto& [t, field] : lists)
+    EXPECT_EQ(lines(t, field), (std::vector<std::string>{"L1", "  ", "L2", "L3"})) << field;
+}
+
 // A save while the cash book shows only its receipts still stores every
 // entry and sums both kinds.
 TEST(Storage, SaveIgnoresTheFilterOfAList) {

@@ -106,6 +106,9 @@ EndChoice PageLoop::run() {
   tela_ = 1;
   telant_ = 0;
   clock_start_ = clock_last_ = ctx_.clock.seconds();
+  // The pages' keys line is theirs: the one shown before comes back at the
+  // end (the page windows put back only the rows they cover).
+  const runtime::terminal::SavedRegion status_line = ctx_.console.screen().save(24, 0, 24, 79);
   draw_background(ctx_);
   draw_top_bar(ctx_, decl_.reg.NOMECONTR);
   for (;;) {
@@ -130,6 +133,7 @@ EndChoice PageLoop::run() {
       FECHAJAN(ctx_, kConversionSlot);
       FECHAJAN(ctx_, kPageSlot);
       FECHAJAN(ctx_, kTopBarSlot);
+      ctx_.console.screen().restore(status_line);
       return *choice;
     }
   }

@@ -172,6 +172,17 @@ TEST_F(PageLoopTest, EndQuestionNaoReturnsToThePageShowing) {
   EXPECT_EQ(left, (std::vector<int>{1, 4, 4, 5}));
 }
 
+// Whatever pages were shown, the keys line of the screen the pages opened
+// over is back when they end (no piece of a page's footer is left on it).
+TEST_F(PageLoopTest, KeysLineBeforeThePagesIsBackAtTheEnd) {
+  const std::string before = " F1 Nome F2 CPF F3 Status";
+  t.ctx.console.screen().write(24, 0, before, 7);
+  t.then(key(KeyCode::kTab)).then(key(KeyCode::kTab));  // pages 1, 2 and 3 shown
+  t.then(key(KeyCode::kEsc)).then(letter('S'));
+  EXPECT_EQ(loop.run(), EndChoice::kSave);
+  EXPECT_EQ(at(24, 0, 80), before + std::string(80 - before.size(), ' '));
+}
+
 // Page 2 in totals mode: January's receipts and expenses typed, their totals
 // shown, then page 3's lines with the option "S" and, typed, "N".
 TEST_F(PageLoopTest, MonthlyTotalsFlowIntoPageThree) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/test_context.h"
+#include "common/windows.h"
 #include "declaration/GERAL.h"
 #include "declaration/storage.h"
 #include "runtime/table/table.h"
@@ -112,6 +113,40 @@ TEST_F(Prompt, TypedCpfIsLoadedSavedAtTheEndAndRemembered) {
   EXPECT_EQ(t.ctx.declaration.ULT_CPF, "11144477735");
   EXPECT_EQ(t.steps_left(), 0u);
   EXPECT_EQ(fs::file_size(folder + "/SALVA00.jnl"), 0u);  // no save pending
+}
+
+// The progress bar in the selection window (screen row 20, from column 29).
+// A load held up by another workstation and tried again shows the register's
+// 8 blocks at the retry and its 44 blocks at the end; a save that finds
+// everything stored as it stands still ends with its 35 blocks.
+TEST_F(Prompt, ProgressBarRestartsOnARetryAndEndsFullAfterASave) {
+  const auto bar = [&](std::size_t blocks) {
+    std::string want;
+    for (std::size_t i = 0; i < blocks; ++i) want += "░";
+    return want + std::string(45 - blocks, ' ');
+  };
+  runtime::table::Engine holder(runtime::table::posix_files(), t.clock);
+  WorkArea& held = holder.area(3);
+  ASSERT_TRUE(held.use(folder + "/ZEP309.dbf", {.exclusive = true, .read_only = false, .alias = {}}));
+  DEFINEJAN(t.ctx, 3, 7, 7, 7, 16, 4, 23, 75, WindowKind::kFramedEdge);
+  ABREJAN(t.ctx, 3);
+  Editing e;
+  t.ctx.declaration.CPF = "11144477735";
+  std::string at_retry;
+  t.then([&] {
+    at_retry = t.find("Aguardando outro Terminal carregar dados...").first >= 0 ? t.text(20, 29, 45) : "no wait";
+    (void)held.close();
+  });
+  t.then(kEnter);  // "Tentar de novo"
+  ASSERT_TRUE(INIC_VAR(t.ctx, e, 1, true));
+  EXPECT_EQ(at_retry, bar(8));
+  EXPECT_EQ(t.text(20, 29, 45), bar(8 + 6 * 6));
+
+  t.then(kEnter);  // Ok: no income-tax folder
+  ASSERT_TRUE(SALVATUDO(t.ctx, e, true));
+  EXPECT_EQ(t.text(20, 29, 45), bar(35));
+  EXPECT_EQ(t.steps_left(), 0u);
+  FECHA_PROV(t.ctx);
 }
 
 TEST_F(Prompt, WrongCheckDigitsKeepTheCursorInTheFieldAndShowTheRightOnes) {

@@ -152,16 +152,17 @@ bool VER_NOME(Context& ctx, Editing& e) {
     if (typed && seek_taxpayer_name(reg, name)) {
       ctx.declaration.CPF = padded(field_text(reg, "CPF"), 11);
       ctx.declaration.NOMECONTR = padded(field_text(reg, "NOMECONTR"), 53);
-    } else if (typed && BUSCA_OUTRO(ctx, name, SearchBy::kName)) {
+    } else if (const Elsewhere where = typed ? BUSCA_OUTRO(ctx, name, SearchBy::kName) : Elsewhere::kNotFound;
+               where == Elsewhere::kFound) {
       // The whole name of a taxpayer of another listed working folder: that
       // folder becomes the working folder, as for a CPF found there.
       ctx.declaration.CPF = padded(ctx.declaration.CPF, 11);
       ctx.declaration.NOMECONTR = padded(ctx.declaration.NOMECONTR, 53);
-    } else {
+    } else if (where == Elsewhere::kNotFound) {
       (void)seek_taxpayer_name(reg, name);
       if (reg.eof()) (void)reg.go_bottom();
       (void)GERAL(ctx, "M->NOMECONTR");  // takes CPF and name of the row picked
-    }
+    }  // else found in a folder that could not be taken: told; the CPF stays empty
     (void)reg.set_order(1);
   }
   MOSTR_PAG(ctx, e, 2);
@@ -338,10 +339,15 @@ bool GET_CODIGO(Context& ctx, Editing& e, PromptPurpose purpose, bool* is_new) {
     }
     // A taxpayer of another listed working folder: that folder becomes the
     // working folder and the taxpayer is taken without a question.
-    if (!e.take_over && BUSCA_OUTRO(ctx, ctx.declaration.CPF)) {
+    const Elsewhere where = e.take_over ? Elsewhere::kNotFound : BUSCA_OUTRO(ctx, ctx.declaration.CPF);
+    if (where == Elsewhere::kFound) {
       MOSTR_PAG(ctx, e, 1);
       MENS(ctx);
       return true;
+    }
+    if (where == Elsewhere::kFolderBusy) {  // told why; the taxpayer is never included a second time
+      ctx.engine.select(kRegisterArea);
+      continue;
     }
     ctx.engine.select(kRegisterArea);
     MOSTR_PAG(ctx, e, 0);  // the CPF found nowhere, without the name of the taxpayer shown before

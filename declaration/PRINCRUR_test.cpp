@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/test_context.h"
+#include "common/windows.h"
 #include "declaration/GERAL.h"
 #include "declaration/storage.h"
 #include "runtime/table/table.h"
@@ -67,6 +68,32 @@ class Prompt : public ::testing::Test {
     return std::get<std::string>(*reg.get("NOMECONTR")).substr(0, 10);
   }
 
+  // A second working folder of the list, "Outra", holding CARLA NA OUTRA
+  // (000.000.001-91); the working folder's register is open again.
+  std::string other_folder() {
+    const std::string other = folder + "/Outra";
+    fs::create_directories(other);
+    t.ctx.folders.ROTATIVID = folder;
+    t.ctx.folders.LOCARQ = other + "/";
+    EXPECT_TRUE(ABERTURA(t.ctx, Table::kZep909));
+    engine.select(9);
+    EXPECT_TRUE(ADD_REC(t.ctx, 5));
+    WorkArea& reg = engine.area(9);
+    EXPECT_TRUE(reg.put("CPF", Value{std::string("00000000191")}).is_ok());
+    EXPECT_TRUE(reg.put("NOMECONTR", Value{std::string("CARLA NA OUTRA")}).is_ok());
+    EXPECT_TRUE(reg.put("ESTATUS", Value{2.0}).is_ok());
+    EXPECT_TRUE(reg.unlock().is_ok() && reg.close().is_ok());
+    t.ctx.folders.LOCARQ = folder + "/";
+    EXPECT_TRUE(ABERTURA(t.ctx, Table::kZep909));
+    EXPECT_TRUE(open_folder_list(t.ctx, Table::kDirar, false));
+    WorkArea& list = engine.area(number(Table::kDirar));
+    engine.select(list.number());
+    EXPECT_TRUE(ADD_REC(t.ctx, 5));
+    EXPECT_TRUE(list.put("SELEC", Value{std::string("N")}).is_ok() &&
+                list.put("DIRETOR", Value{other}).is_ok() && list.unlock().is_ok());
+    return other;
+  }
+
   TestContext t;
   runtime::table::Engine& engine = t.engine;
   std::string folder;
@@ -86,6 +113,40 @@ TEST_F(Prompt, TypedCpfIsLoadedSavedAtTheEndAndRemembered) {
   EXPECT_EQ(t.ctx.declaration.ULT_CPF, "11144477735");
   EXPECT_EQ(t.steps_left(), 0u);
   EXPECT_EQ(fs::file_size(folder + "/SALVA00.jnl"), 0u);  // no save pending
+}
+
+// The progress bar in the selection window (screen row 20, from column 29).
+// A load held up by another workstation and tried again shows the register's
+// 8 blocks at the retry and its 44 blocks at the end; a save that finds
+// everything stored as it stands still ends with its 35 blocks.
+TEST_F(Prompt, ProgressBarRestartsOnARetryAndEndsFullAfterASave) {
+  const auto bar = [&](std::size_t blocks) {
+    std::string want;
+    for (std::size_t i = 0; i < blocks; ++i) want += "░";
+    return want + std::string(45 - blocks, ' ');
+  };
+  runtime::table::Engine holder(runtime::table::posix_files(), t.clock);
+  WorkArea& held = holder.area(3);
+  ASSERT_TRUE(held.use(folder + "/ZEP309.dbf", {.exclusive = true, .read_only = false, .alias = {}}));
+  DEFINEJAN(t.ctx, 3, 7, 7, 7, 16, 4, 23, 75, WindowKind::kFramedEdge);
+  ABREJAN(t.ctx, 3);
+  Editing e;
+  t.ctx.declaration.CPF = "11144477735";
+  std::string at_retry;
+  t.then([&] {
+    at_retry = t.find("Aguardando outro Terminal carregar dados...").first >= 0 ? t.text(20, 29, 45) : "no wait";
+    (void)held.close();
+  });
+  t.then(kEnter);  // "Tentar de novo"
+  ASSERT_TRUE(INIC_VAR(t.ctx, e, 1, true));
+  EXPECT_EQ(at_retry, bar(8));
+  EXPECT_EQ(t.text(20, 29, 45), bar(8 + 6 * 6));
+
+  t.then(kEnter);  // Ok: no income-tax folder
+  ASSERT_TRUE(SALVATUDO(t.ctx, e, true));
+  EXPECT_EQ(t.text(20, 29, 45), bar(35));
+  EXPECT_EQ(t.steps_left(), 0u);
+  FECHA_PROV(t.ctx);
 }
 
 TEST_F(Prompt, WrongCheckDigitsKeepTheCursorInTheFieldAndShowTheRightOnes) {
@@ -185,27 +246,7 @@ TEST_F(Prompt, NameSearchFindsTheFirstNameAtOrAfterTheTypedPart) {
 // taxpayer from there, as a CPF found there does; a part of that name opens
 // the list of the working folder's taxpayers.
 TEST_F(Prompt, NameSearchLooksInTheOtherWorkingFolders) {
-  const std::string other = folder + "/Outra";
-  fs::create_directories(other);
-  t.ctx.folders.ROTATIVID = folder;
-  t.ctx.folders.LOCARQ = other + "/";
-  ASSERT_TRUE(ABERTURA(t.ctx, Table::kZep909));
-  engine.select(9);
-  ASSERT_TRUE(ADD_REC(t.ctx, 5));
-  WorkArea& reg = engine.area(9);
-  ASSERT_TRUE(reg.put("CPF", Value{std::string("00000000191")}).is_ok());
-  ASSERT_TRUE(reg.put("NOMECONTR", Value{std::string("CARLA NA OUTRA")}).is_ok());
-  ASSERT_TRUE(reg.put("ESTATUS", Value{2.0}).is_ok());
-  ASSERT_TRUE(reg.unlock().is_ok() && reg.close().is_ok());
-  t.ctx.folders.LOCARQ = folder + "/";
-  ASSERT_TRUE(ABERTURA(t.ctx, Table::kZep909));
-  ASSERT_TRUE(open_folder_list(t.ctx, Table::kDirar, false));
-  WorkArea& list = engine.area(number(Table::kDirar));
-  engine.select(list.number());
-  ASSERT_TRUE(ADD_REC(t.ctx, 5));
-  ASSERT_TRUE(list.put("SELEC", Value{std::string("N")}).is_ok() &&
-              list.put("DIRETOR", Value{other}).is_ok() && list.unlock().is_ok());
-
+  const std::string other = other_folder();
   bool listed = false;
   t.then(Key::ctrl('Y')).then(kEnter).type("CARLA NA").then(kEnter);  // a part: the list of this folder
   t.then([&] { listed = t.find("Nro. de Declaraçoes.    2").first >= 0; }).then(kEsc);
@@ -219,6 +260,49 @@ TEST_F(Prompt, NameSearchLooksInTheOtherWorkingFolders) {
   EXPECT_EQ(t.ctx.declaration.CPF, "00000000191");
   EXPECT_EQ(t.ctx.folders.LOCARQ, other + "/");
   EXPECT_EQ(t.steps_left(), 0u);
+}
+
+// A taxpayer of another working folder whose row of the folder list another
+// program holds, asked by CPF or by whole name: the user is told which
+// folder and is back at the prompt; never asked to include that taxpayer
+// here, nothing is written and the working folder stays.
+TEST_F(Prompt, TaxpayerOfAFolderThatCannotBeTakenIsToldNotIncluded) {
+  const std::string other = other_folder();
+  runtime::table::Engine holder(runtime::table::posix_files(), t.clock);
+  WorkArea& held = holder.area(1);
+  ASSERT_TRUE(held.use(engine.area(number(Table::kDirar)).path(), {.exclusive = false, .read_only = false, .alias = {}}));
+  ASSERT_TRUE(held.go_bottom());
+  runtime::Result<bool> locked = held.lock_record();
+  ASSERT_TRUE(locked && *locked);
+  struct Case {
+    const char* how;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"CPF", {}},
+      {"whole name", {Key::ctrl('Y'), kEnter}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    bool told = false, asked = false, prompt = false;
+    for (const Key& k : c.keys) t.then(k);
+    if (c.keys.empty()) t.type("00000000191");
+    else t.type("CARLA NA OUTRA").then(kEnter);
+    t.then([&] { told = t.find(other).first >= 0 && t.find("Nada foi gravado.").first >= 0; }).then(kEnter);
+    t.then([&] {
+      asked = t.find("Inclui?").first >= 0 || t.find("Nro. de Declara").first >= 0;
+      prompt = t.find("F1 Nome F2 CPF F3 Status").first == 24;
+    });
+    t.then(kEsc);
+    DECLARA(t.ctx);
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(prompt);
+    EXPECT_EQ(t.steps_left(), 0u);
+    EXPECT_EQ(t.ctx.folders.LOCARQ, folder + "/");
+    EXPECT_EQ(name_of("00000000191"), "");
+    EXPECT_NE(t.ctx.declaration.ULT_CPF, "00000000191");
+  }
+  (void)held.close();
 }
 
 // No name typed lists the register, even when a taxpayer has no name.

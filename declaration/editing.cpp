@@ -25,6 +25,21 @@ namespace {
 
 constexpr int kSelectionSlot = 3;
 constexpr int kProgressSlot = 8;
+constexpr std::size_t kSaveBlocks = 5 + 6 * 5;  // the register, then each of the six tables
+constexpr std::size_t kRegisterBlocks = 8;      // an existing taxpayer's register row, loaded
+
+// How many blocks of the bar fit where it is shown.
+std::size_t bar_width(int place) { return place == 1 ? 45 : 38; }
+
+// Blanks the bar's place and lets the bar start again empty: nothing drawn
+// by an earlier operation, or an earlier attempt of this one, stays beside
+// the new blocks.
+void restart_progress(Context& ctx, Editing& e, int place) {
+  const std::string blanks(bar_width(place), ' ');
+  e.progress.clear();
+  if (place == 1) ESCRLCOL(ctx, kSelectionSlot, 5, 26, blanks);
+  else ESCRLCOL(ctx, kProgressSlot, 2, 1, blanks);
+}
 
 // A wait for a table another workstation holds: true to try again.
 bool try_again(Context& ctx, const std::string& text, const char* give_up) {
@@ -51,7 +66,7 @@ void saving_window(Context& ctx, bool final) {
 
 void MOSTRADOR(Context& ctx, Editing& e, int n, int place) {
   e.progress.append(static_cast<std::size_t>(std::max(n, 0)), '\xB0');  // "░"
-  const std::string shown = e.progress.substr(0, place == 1 ? 45 : 38);
+  const std::string shown = e.progress.substr(0, bar_width(place));
   if (place == 1) ESCRLCOL(ctx, kSelectionSlot, 5, 26, shown);
   else ESCRLCOL(ctx, kProgressSlot, 2, 1, shown);
   ctx.console.flush();
@@ -84,12 +99,11 @@ bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing) {
   e.decl.NVALDOLAR = Decimal::from_double(ctx.installation.NVALDOLAR);
   LIMPVAR(ctx, e);
   e.next_status = status;
-  if (existing) {
-    ESCRLCOL(ctx, kSelectionSlot, 5, 3, cp860("Reprocessando os dados..."));
-    MOSTRADOR(ctx, e, 8, 1);
-  }
+  if (existing) ESCRLCOL(ctx, kSelectionSlot, 5, 3, cp860("Reprocessando os dados..."));
   for (;;) {
-    e.progress.resize(existing ? 8 : 0, '\xB0');  // a retry starts the tables' blocks again
+    // A load tried again draws its bar again from the beginning.
+    restart_progress(ctx, e, 1);
+    if (existing) MOSTRADOR(ctx, e, kRegisterBlocks, 1);
     StorageResult r = load_declaration(ctx, e.decl,
                                        {.existing = existing,
                                         .take_over = e.take_over,
@@ -134,10 +148,14 @@ bool SALVATUDO(Context& ctx, Editing& e, bool final) {
   const QxTransfer qx = prepare_qx_transfer(ctx, e.decl);
   bool saved = false;
   for (;;) {
+    restart_progress(ctx, e, place);  // a save tried again draws its bar again
     StorageResult r = save_declaration(ctx, e.decl, [&](SaveStep step, int) {
       if (step == SaveStep::kTableWritten || step == SaveStep::kRegisterWritten) MOSTRADOR(ctx, e, 5, place);
     });
     if (r.ok()) {
+      // Tables already stored as they stand are not written and add no
+      // blocks: a save that succeeds ends with its bar full all the same.
+      if (e.progress.size() < kSaveBlocks) MOSTRADOR(ctx, e, static_cast<int>(kSaveBlocks - e.progress.size()), place);
       saved = true;
       break;
     }

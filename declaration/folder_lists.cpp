@@ -105,37 +105,62 @@ bool MUDADIR(Context& ctx, const std::string& folder) {
   return true;
 }
 
-bool TROCASIM(Context& ctx, int mode) {
-  CallFrame frame(ctx, "TROCASIM", __LINE__, __FILE__);
+namespace {
+
+enum class Switch { kDone, kRowHeld, kFailed };
+
+// TROCASIM's work. In mode 1 the chosen row is locked before any other row
+// is touched: when another program holds it, the list stays as it was.
+Switch mark_row(Context& ctx, int mode) {
   WorkArea* found = folder_list(ctx, Table::kDirar);
-  if (found == nullptr) return false;
+  if (found == nullptr) return Switch::kFailed;
   WorkArea& list = *found;
-  const std::uint32_t chosen = list.eof() ? 0 : list.recno();
-  for (runtime::Status s = list.go_top(); s && !list.eof(); s = list.skip(1))
-    if (list.recno() != chosen && trim(field_text(list, "SELEC")) == "S" && REC_LOCK(ctx, 5))
-      (void)write_row(ctx, list, {{"SELEC", "N"}});
+  std::uint32_t chosen = list.eof() ? 0 : list.recno();
   if (mode == 1) {
     runtime::Result<std::uint32_t> rows = list.reccount();
     if (chosen == 0 && rows && *rows == 0) {
-      if (!ADD_REC(ctx, 5)) return false;
+      if (!ADD_REC(ctx, 5)) return Switch::kRowHeld;
     } else {
-      if (chosen == 0 || !list.go_to(chosen) || !REC_LOCK(ctx, 5)) return false;
+      if (chosen == 0 || !list.go_to(chosen)) return Switch::kFailed;
+      if (!REC_LOCK(ctx, 5)) return Switch::kRowHeld;
     }
+    chosen = list.recno();
     std::string folder = trim(field_text(list, "DIRETOR"));
     if (folder.empty()) folder = definitions_folder_text(ctx);
-    if (!write_row(ctx, list, {{"SELEC", "S"}, {"DIRETOR", folder}})) return false;
+    if (!write_row(ctx, list, {{"SELEC", "S"}, {"DIRETOR", folder}})) return Switch::kFailed;
     ctx.folders.ROTATIVID = folder;
     ctx.folders.ROTA = folder;
     ctx.folders.LOCARQ = BAR_DIR(folder);
-    CORRECAO(ctx);
-  } else if (chosen != 0) {
-    (void)list.go_to(chosen);
   }
+  for (runtime::Status s = list.go_top(); s && !list.eof(); s = list.skip(1))
+    if (list.recno() != chosen && trim(field_text(list, "SELEC")) == "S" && REC_LOCK(ctx, 5))
+      (void)write_row(ctx, list, {{"SELEC", "N"}});
+  if (chosen != 0) (void)list.go_to(chosen);
+  if (mode == 1) CORRECAO(ctx);
   ctx.folders.LOCARQ = BAR_DIR(trim(ctx.folders.ROTATIVID));
   MUDADIR(ctx, ctx.folders.LOCARQ);
   store_working_folder(ctx);
   ctx.engine.select(kList);
-  return true;
+  return Switch::kDone;
+}
+
+// A taxpayer found in `folder`, whose row of the folder list another
+// program holds: that folder cannot become the working folder now.
+void tell_folder_busy(Context& ctx, const std::string& folder) {
+  close_message_window(ctx);
+  AVISOSN(ctx,
+          MessageLines{cp860("Este contribuinte está cadastrado na pasta"), folder,
+                       cp860("que não pôde passar a ser a pasta de trabalho:"),
+                       cp860("a lista de pastas deste terminal está em uso em outro programa."),
+                       cp860("Tente de novo em instantes. Nada foi gravado.")},
+          DialogKind::kOk);
+}
+
+}  // namespace
+
+bool TROCASIM(Context& ctx, int mode) {
+  CallFrame frame(ctx, "TROCASIM", __LINE__, __FILE__);
+  return mark_row(ctx, mode) == Switch::kDone;
 }
 
 bool seek_taxpayer_name(WorkArea& reg, const std::string& name) {
@@ -146,11 +171,12 @@ bool seek_taxpayer_name(WorkArea& reg, const std::string& name) {
   return found && *found && !reg.eof() && runtime::codepage::upper(trim(field_text(reg, "NOMECONTR"))) == wanted;
 }
 
-bool BUSCA_OUTRO(Context& ctx, const std::string& value, SearchBy by, bool switch_folder) {
+Elsewhere BUSCA_OUTRO(Context& ctx, const std::string& value, SearchBy by, bool switch_folder) {
   CallFrame frame(ctx, "BUSCA_OUTRO", __LINE__, __FILE__);
   const std::string working = ctx.folders.LOCARQ;
   const std::string kept_cpf = ctx.declaration.CPF;
   bool taken = false;
+  Elsewhere answer = Elsewhere::kNotFound;
   if (WorkArea* list = folder_list(ctx, Table::kDirar)) {
     for (runtime::Status s = list->go_top(); s && !list->eof(); s = list->skip(1)) {
       const std::string folder = trim(field_text(*list, "DIRETOR"));
@@ -175,13 +201,20 @@ bool BUSCA_OUTRO(Context& ctx, const std::string& value, SearchBy by, bool switc
       ctx.declaration.CPF = cpf;
       if (!switch_folder) {
         taken = true;
+        answer = Elsewhere::kFound;
         break;
       }
-      if (!TROCASIM(ctx, 1)) break;
-      (void)reg.set_order(1);
-      (void)reg.seek(Value(cpf));
-      ctx.engine.select(kRegister);
-      return true;
+      const Switch switched = mark_row(ctx, 1);
+      if (switched == Switch::kDone) {
+        (void)reg.set_order(1);
+        (void)reg.seek(Value(cpf));
+        ctx.engine.select(kRegister);
+        return Elsewhere::kFound;
+      }
+      // The taxpayer exists there: never offered as a new one here.
+      answer = Elsewhere::kFolderBusy;
+      if (switched == Switch::kRowHeld) tell_folder_busy(ctx, folder);
+      break;
     }
   }
   // The working folder's register again; MUDADIR names the taxpayer it
@@ -197,7 +230,7 @@ bool BUSCA_OUTRO(Context& ctx, const std::string& value, SearchBy by, bool switc
   }
   (void)ctx.engine.area(kRegister).set_order(1);
   ctx.engine.select(kRegister);
-  return taken;
+  return answer;
 }
 
 void MOS_DIR(Context& ctx) {

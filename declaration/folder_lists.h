@@ -62,15 +62,23 @@ bool MUDADIR(Context& ctx, const std::string& folder);
 // at either end ignored; a part of a name finds nothing).
 enum class SearchBy { kCpf, kName };
 
+// What BUSCA_OUTRO answers. kFolderBusy: the taxpayer is in another folder
+// of the list, but that folder could not become the working folder (its row
+// of the list is held elsewhere, or could not be written); the user has
+// been told why and nothing was written.
+enum class Elsewhere { kNotFound, kFound, kFolderBusy };
+
 // Looks for `value` in the other working folders of the list, top first,
 // skipping the working folder and folders without ZEP909.dbf; the first
 // register that holds it wins. Found: CPF and NOMECONTR are the taxpayer's
-// and the answer is true; with `switch_folder` that folder becomes the
+// and the answer is kFound; with `switch_folder` that folder becomes the
 // working folder (TROCASIM(1) on its row) and the register stands on the
 // taxpayer in CPF order; without it the working folder's register is open
-// again in CPF order. Not found: the working folder's register is open again
-// in CPF order, NOMECONTR becomes 47 blanks: false.
-bool BUSCA_OUTRO(Context& ctx, const std::string& value, SearchBy by = SearchBy::kCpf, bool switch_folder = true);
+// again in CPF order. Not found, or found in a folder that could not become
+// the working folder: the working folder's register is open again in CPF
+// order, CPF is as given, NOMECONTR becomes 47 blanks.
+Elsewhere BUSCA_OUTRO(Context& ctx, const std::string& value, SearchBy by = SearchBy::kCpf,
+                      bool switch_folder = true);
 
 // In the register's name order, positions on the first name not smaller
 // than `name` (in capitals, without its blanks at either end; past the last

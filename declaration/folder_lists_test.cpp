@@ -221,7 +221,7 @@ TEST_F(FolderListTest, TaxpayerOfAnotherFolderSwitchesThere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cpf);
-    EXPECT_EQ(BUSCA_OUTRO(ctx, c.cpf), c.found);
+    EXPECT_EQ(BUSCA_OUTRO(ctx, c.cpf) == Elsewhere::kFound, c.found);
     EXPECT_EQ(ctx.folders.LOCARQ, at(c.folder) + "/");
     WorkArea& reg = engine.area(number(Table::kZep909));
     EXPECT_EQ(fs::path(reg.path()).parent_path(), fs::path(at(c.folder)));
@@ -236,6 +236,34 @@ TEST_F(FolderListTest, TaxpayerOfAnotherFolderSwitchesThere) {
   }
   EXPECT_FALSE(fs::exists(at("Bare") + "/ZEP909.dbf"));
   EXPECT_EQ(marks(), (std::vector<std::string>{"N:" + at("Work"), "N:" + at("Bare"), "S:" + at("Other")}));
+}
+
+// The other folder's row of the list held by another program: the taxpayer
+// is there, so the answer is not "not found"; the user is told which folder,
+// and the list, the working folder and the CPF asked stay as they were.
+TEST_F(FolderListTest, TaxpayerOfAFolderWhoseRowIsHeldIsToldAndNothingChanges) {
+  list({{"S", at("Work")}, {"N", at("Other")}});
+  taxpayer(at("Other"), "22222222222", "EM OUTRA PASTA");
+  ASSERT_TRUE(MUDADIR(ctx, ctx.folders.LOCARQ));
+  runtime::table::Engine other(runtime::table::posix_files(), t.clock);
+  WorkArea& held = other.area(1);
+  ASSERT_TRUE(held.use(engine.area(number(Table::kDirar)).path(), {.exclusive = false, .read_only = false, .alias = {}}));
+  ASSERT_TRUE(held.go_to(2));
+  runtime::Result<bool> locked = held.lock_record();
+  ASSERT_TRUE(locked && *locked);
+  std::pair<int, int> named{-1, -1};
+  t.then([&] { named = t.find(at("Other")); }).then(kEnter);
+  ctx.declaration.CPF = "22222222222";
+  EXPECT_EQ(BUSCA_OUTRO(ctx, "22222222222"), Elsewhere::kFolderBusy);
+  EXPECT_GE(named.first, 0);
+  EXPECT_EQ(t.steps_left(), 0u);
+  EXPECT_EQ(ctx.folders.LOCARQ, at("Work") + "/");
+  EXPECT_EQ(ctx.declaration.CPF, "22222222222");
+  EXPECT_EQ(ctx.declaration.NOMECONTR, std::string(47, ' '));
+  WorkArea& reg = engine.area(number(Table::kZep909));
+  EXPECT_EQ(fs::path(reg.path()).parent_path(), fs::path(at("Work")));
+  EXPECT_EQ(marks(), (std::vector<std::string>{"S:" + at("Work"), "N:" + at("Other")}));
+  (void)held.close();
 }
 
 // By name: only a whole name counts, in any case; without switching, the
@@ -263,7 +291,7 @@ TEST_F(FolderListTest, NameOfAnotherFolderIsFoundWhole) {
     ASSERT_TRUE(MUDADIR(ctx, ctx.folders.LOCARQ));
     ctx.declaration.CPF = std::string(11, ' ');
     const bool found = *c.cpf != '\0';
-    EXPECT_EQ(BUSCA_OUTRO(ctx, c.name, SearchBy::kName, c.switch_folder), found);
+    EXPECT_EQ(BUSCA_OUTRO(ctx, c.name, SearchBy::kName, c.switch_folder) == Elsewhere::kFound, found);
     EXPECT_EQ(ctx.folders.LOCARQ, at(c.folder) + "/");
     WorkArea& reg = engine.area(number(Table::kZep909));
     EXPECT_EQ(fs::path(reg.path()).parent_path(), fs::path(at(c.folder)));

@@ -6,14 +6,14 @@
 # "não foi localizado" warning. The other engine then reads the copy: only
 # the fields this program writes, and only in the found taxpayer's rows, may
 # differ from the fixture.
-# Usage: qx_transfer_tmux_test.sh path/to/zep2009 path/to/zepdb FIXTURES XB
+# Usage: qx_transfer_tmux_test.sh path/to/zep2009 path/to/zepdb FIXTURES
 set -euo pipefail
 bin=$1
 zepdb=$2
 fixtures=$3
-xb=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tools/tmux_session.sh"
+other_engine
 qx="$data/QXA"
 cp -r "$fixtures/qx/QXA" "$qx"
 chmod -R u+w "$qx"
@@ -28,25 +28,21 @@ wait_for "Diretorios QX2009"
 send q
 wait_for "Drive e diretório do QX2009"
 send Enter Home C-y
-send -l "$qx"
+type_text "$qx"
 send Enter
 sleep 0.3
 escape
 wait_for "Declaracao   Opcoes  Selecao  Impressao  Backup  Sair"
 pass
 
-# A new taxpayer with January's receipts on page 2, ended from page 1 (its
-# Esc passes to the property list first, whose Esc asks the end question).
+# A new taxpayer, in the program started again (the folder list stays on
+# disk), with January's receipts on page 2, ended from page 1 (its Esc
+# passes to the property list first, whose Esc asks the end question).
 declare_and_end() {
-  send M-b
-  wait_for "C P F"
-  send -l "$1"
-  wait_for "Inclui?"
-  send S
-  wait_for "(1) IDENTIFICAÇÃO"
+  new_taxpayer "$1"
   send Tab
   wait_for "(3) RECEITAS E DESPESAS"
-  send -l "100000,00"
+  type_text "100000,00"
   wait_row 6 "Janeiro   │    100.000,00│"
   send BTab
   wait_for "(1) IDENTIFICAÇÃO"

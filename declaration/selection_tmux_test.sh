@@ -9,13 +9,13 @@
 # was killed mid-edit, the notes view of F11, and the whole name of a
 # taxpayer of another working folder. The other dBASE engine then reads
 # what was stored.
-# Usage: selection_tmux_test.sh path/to/zep2009 path/to/zepdb XB
+# Usage: selection_tmux_test.sh path/to/zep2009 path/to/zepdb
 set -euo pipefail
 bin=$1
 zepdb=$2
-xb=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tools/tmux_session.sh"
+other_engine
 
 menu="Declaracao   Opcoes  Selecao  Impressao  Backup  Sair"
 carlos="111.444.777-35  CARLOS ALBERTO"
@@ -72,7 +72,7 @@ listed() {
 by_name() {
   send Home C-y Enter
   wait_row 17 "│    .   .   -  "
-  send -l "$1"
+  type_text "$1"
   send Enter
 }
 # The end question answered; "Sim" goes through the warning that no
@@ -170,14 +170,14 @@ wait_row 3 "│  222.333.444-05   │ANA MARIA"
 screen | grep -qF "Nro. de Declaraçoes." && fail "an exact name opened the list"
 send Tab
 wait_for "(3) RECEITAS E DESPESAS"
-send -l "1234,56"
+type_text "1234,56"
 wait_row 6 "Janeiro   │      1.234,56│"
 send M-w
 wait_for "necessitam ser transferidos para o QX2009"
 send Enter
 read_back ZEP109 "|22233344405| |1234.56|0.00|0.00|0.00|"
 send Down
-send -l "100,00"
+type_text "100,00"
 wait_row 7 "Fevereiro │        100,00│"
 escape
 end_with S
@@ -187,19 +187,19 @@ pass
 
 # A CPF typed; the stored values come back; a change ended with "Ignore"
 # leaves them as they were.
-send -l 22233344405
+type_text 22233344405
 wait_for "(1) IDENTIFICAÇÃO"
 send Tab
 wait_for "(3) RECEITAS E DESPESAS"
 wait_row 6 "Janeiro   │      1.234,56│"
 wait_row 7 "Fevereiro │        100,00│"
-send -l "9999,99"
+type_text "9999,99"
 wait_row 6 "Janeiro   │      9.999,99│"
 escape
 end_with I
 # The next taxpayer of the same command, without a declaration yet, gets
 # empty pages, not ANA's.
-send -l 52998224725
+type_text 52998224725
 wait_for "(1) IDENTIFICAÇÃO"
 send Tab
 wait_for "(3) RECEITAS E DESPESAS"
@@ -218,12 +218,12 @@ send M-l
 wait_for "Atividade no Exterior"
 send e
 wait_for "F4 Ultima declaração"
-send -l 33322211169
+type_text 33322211169
 wait_for "em nenhuma das Pastas indicadas. Inclui?"
 send S
 wait_for "Atividade Rural exercida no Exterior"
 wait_row 3 "│  333.222.111-69   │"
-send -l "DANIEL NOVO"
+type_text "DANIEL NOVO"
 send Enter
 escape
 escape
@@ -239,18 +239,18 @@ pass
 # A note saved with Alt+W, a second one typed, and the program killed.
 send M-b
 wait_for "F4 Ultima declaração"
-send -l 52998224725
+type_text 52998224725
 wait_for "(1) IDENTIFICAÇÃO"
 send F7
 wait_for "Notas e observaçoes"
-send -l "PRIMEIRA NOTA"
+type_text "PRIMEIRA NOTA"
 send Enter
 wait_row 8 "│PRIMEIRA NOTA"
 send M-w
 wait_for "necessitam ser transferidos para o QX2009"
 send Enter
 sleep 0.3
-send -l "SEGUNDA NOTA"
+type_text "SEGUNDA NOTA"
 send Enter
 wait_row 9 "│SEGUNDA NOTA"
 sleep 0.3

@@ -702,11 +702,11 @@ StorageResult save_declaration(Context& ctx, compute::Declaration& d, const Save
     close_declaration_tables(ctx);
     return failed(row.status(), "ZEP909");
   }
-  if (*row) {
-    if (Status st = lock_record(ctx, 5); !st) {
-      close_declaration_tables(ctx);
-      return held(st, "ZEP909");
-    }
+  // The register row is held before anything is written: its lock, or for a
+  // new taxpayer the register's, so that the row can surely be added.
+  if (Status st = *row ? lock_record(ctx, 5) : lock_file(ctx, 5); !st) {
+    close_declaration_tables(ctx);
+    return held(st, "ZEP909");
   }
   JournalPlan plan;
   if (StorageResult r = plan_journal(ctx, *journal, plan); !r.ok()) {

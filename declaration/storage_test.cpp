@@ -347,25 +347,30 @@ TEST(Storage, RegisterRowKeepsTheOtherLocationsSave) {
   EXPECT_EQ(std::get<double>(*reg.get("CONV")), 1.0);
 }
 
-// Nothing is written while another workstation holds the register row or a
+// Nothing is written while another workstation holds the register row (for
+// a new taxpayer: the register, so the row could not be added) or a
 // declaration table; the save says which, and no journal is left.
 TEST(Storage, HeldRowOrTableStopsTheSaveBeforeAnyWrite) {
   Folder f;
   seed(f.path);
   const Picture before = picture_of(f.path);
-  for (const char* what : {"row", "table"}) {
+  for (const char* what : {"row", "register", "table"}) {
     Station other(f.path, "03");
     if (std::string(what) == "row") {
       ASSERT_TRUE(*register_has(other.ctx, kCpfB));
       ASSERT_TRUE(*other.engine.area(9).lock_record());
+    } else if (std::string(what) == "register") {  // a new taxpayer's row cannot be added
+      ASSERT_TRUE(*register_has(other.ctx, kCpfB));
+      ASSERT_TRUE(*other.engine.area(9).lock_file());
     } else {
       ASSERT_TRUE(open_layout(other.ctx, layout_of(Table::kZep409), false));
       ASSERT_TRUE(*other.engine.area(4).lock_file());  // deleting a taxpayer's debts, say
     }
     Station s(f.path, "02");
-    StorageResult r = edit_and_save(s.ctx, Edit{kCpfB, " ", 9, 1, "OUTRO", 8});
+    const std::string cpf = std::string(what) == "register" ? "39053344705" : kCpfB;
+    StorageResult r = edit_and_save(s.ctx, Edit{cpf, " ", 9, 1, "OUTRO", 8});
     EXPECT_EQ(r.outcome, StorageOutcome::kHeld) << what;
-    EXPECT_EQ(r.table, std::string(what) == "row" ? "ZEP909" : "ZEP409") << what;
+    EXPECT_EQ(r.table, std::string(what) == "table" ? "ZEP409" : "ZEP909") << what;
     EXPECT_EQ(picture_of(f.path), before) << what;
     const std::string journal = journal_path(f.path + "/", "02");
     EXPECT_TRUE(!fs::exists(journal) || fs::file_size(journal) == 0) << what;

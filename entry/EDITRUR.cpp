@@ -168,7 +168,9 @@ runtime::browse::Options ListRun::browse_options(const ListSetup& s) {
   o.deleted = [this] {
     touched_ = true;
     if (mode_ == 5) cash_changed({.refill_page = false, .before = before_, .after = std::nullopt});
+    if (sv_.changed && browse_) sv_.changed(*browse_, -1, Value());  // the totals follow at once
   };
+  o.tell = [this](std::string_view text) { MENS(ctx_, MessageMode::kWaitKey, text); };
   o.clipboard = sv_.clipboard;
   if (*s.footer) o.footer = [this, text = s.footer] { footer(ctx_, text); };
   if (mode_ == 33)
@@ -235,6 +237,7 @@ bool ListRun::create(WorkArea& area, bool numbered) {
 
 std::optional<Verdict> ListRun::check(const std::string& field, Value& v) {
   std::string* text = std::get_if<std::string>(&v);
+  if (mode_ == 5 && field == "DT_LC") return Verdict(cash_date_accepted(ctx_, v));
   if (mode_ == 17 && field == "TIPOCR" && text) {
     if (*text != "C" && *text != "D") {
       MENS(ctx_, 11, cp860("Informe com a letra C se Receita ou D se Despesas"));
@@ -306,8 +309,8 @@ void ListRun::bind_common(Browse& b) {
   b.bind(Key::alt('S'), [this](Browse& br, const Key&) { return calculator(br); });
   if (sv_.declaration_key)
     for (char c : {'I', 'H', 'T', 'W'})
-      b.bind(Key::alt(c), [this](Browse&, const Key& k) {
-        std::optional<PageExit> exit = sv_.declaration_key(k);
+      b.bind(Key::alt(c), [this](Browse& br, const Key& k) {
+        std::optional<PageExit> exit = sv_.declaration_key(k, br.field());
         if (!exit) return Step::kRedraw;
         result_.exit = exit;
         return Step::kExit;
@@ -603,6 +606,15 @@ ListResult ListRun::run(bool display_only) {
   ctx_.console.screen().restore(status_line);
   ctx_.engine.select(area_.number());
   return result_;
+}
+
+bool cash_date_accepted(Context& ctx, const Value& date) {
+  const Date* d = std::get_if<Date>(&date);
+  if (d == nullptr || d->empty() || d->year() == kCalendarYear) return true;
+  MENS(ctx, MessageMode::kWaitKey,
+       cp860("Data fora do ano-calendário de " + std::to_string(kCalendarYear) + ": o livro caixa desta declaração só "
+             "tem lançamentos de " + std::to_string(kCalendarYear) + "."));
+  return false;
 }
 
 std::string cash_book_order_key(int column) {

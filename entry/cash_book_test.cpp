@@ -226,7 +226,7 @@ TEST_F(EditaTest, F12AsksTheHelpOfTheColumnUnderTheCursor) {
 }
 
 TEST_F(EditaTest, DeclarationKeysMayEndTheList) {
-  services.declaration_key = [](const Key& k) -> std::optional<PageExit> {
+  services.declaration_key = [](const Key& k, std::string_view) -> std::optional<PageExit> {
     if (k == Key::alt('I')) return PageExit{PageExitKind::kGoTo, 4};
     return std::nullopt;
   };

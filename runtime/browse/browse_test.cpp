@@ -370,6 +370,51 @@ TEST_F(BrowseTest, ChecksRefuseOrMendTheValue) {
   EXPECT_EQ(name_of(1), "MENDED");
 }
 
+// A long text shown by its first characters: its cell edits the whole
+// field, scrolling inside the visible cell, and nothing typed runs into the
+// next column.
+TEST_F(BrowseTest, ALongTextScrollsInsideItsCellAndKeepsItsWholeValue) {
+  table::WorkArea& long_area = engine.area(2);
+  const std::string long_path = (dir_ / "LONG").string();
+  ASSERT_TRUE(engine.create_table(long_path, {field("DESCR", FieldType::kChar, 50), field("NEXT", FieldType::kChar, 4)}));
+  ASSERT_TRUE(long_area.use(long_path, table::OpenOptions{true, false, ""}));
+  ASSERT_TRUE(long_area.append_blank());
+  ASSERT_TRUE(long_area.put("DESCR", Value(std::string("Fazenda Santa Rita do Passa Quatro Gleba"))));
+  ASSERT_TRUE(long_area.unlock());
+  ASSERT_TRUE(long_area.go_top());
+  std::vector<Column> cols = {
+      {.heading = "Descr", .field = "DESCR", .picture = "@S30", .display = [](table::WorkArea& a) -> Value {
+         return std::get<std::string>(*a.get("DESCR")).substr(0, 10);
+       }, .width = 10},
+      {.heading = "Next", .field = "NEXT", .picture = "@!"}};
+  Browse list(console, long_area, cols, options());
+  // The first row keeps its text: End goes past its last character, which
+  // stays in sight while the cell scrolls.
+  keys({kEnter, kEnd, Key::character(' '), Key::character('B')});
+  then(
+      [&](const terminal::Screen& s) {
+        EXPECT_EQ(codepage::to_utf8(s.text_at(5, 1, 11)), "o Gleba B │");  // the cell scrolled, the bar in place
+        EXPECT_EQ(codepage::to_utf8(s.text_at(5, 12, 4)), "    ");
+      },
+      {kEnter, kEsc});
+  EXPECT_EQ(list.edit(), kEsc);
+  (void)long_area.go_top();
+  EXPECT_EQ(std::get<std::string>(*long_area.get("DESCR")),
+            "Fazenda Santa Rita do Passa Quatro Gleba B        ");
+  EXPECT_EQ(std::get<std::string>(*long_area.get("NEXT")), "    ");
+  // Typed on the append row: 51 characters fill the field's 50 (the 50th
+  // leaves the cell, as filling a field does) and only the 51st reaches the
+  // next cell.
+  backend.add({kCtrlPgDn, kDown, kCtrlHome});
+  backend.type("Financiamento Banco do Brasil - Pronaf, safra 2008X");
+  backend.add({kEnter, kEsc});
+  EXPECT_EQ(list.edit(), kEsc);
+  (void)long_area.go_bottom();
+  EXPECT_EQ(std::get<std::string>(*long_area.get("DESCR")), "Financiamento Banco do Brasil - Pronaf, safra 2008");
+  EXPECT_EQ(std::get<std::string>(*long_area.get("NEXT")), "X   ");
+  EXPECT_EQ(text(6, 1, 10), "Financiame");
+}
+
 TEST_F(BrowseTest, AColumnThatMayNotBeEnteredMovesOnAsEnter) {
   fill(1);
   std::vector<Column> cols = columns();

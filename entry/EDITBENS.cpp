@@ -79,6 +79,7 @@ std::vector<Column> LedgerList::columns() {
     MensOptions o;
     o.lines = lines;
     o.column = assets ? 7 : 4;
+    o.keep_typeahead = true;
     o.row = row + 3;
     if (o.row + lines + 1 > 21) o.row = row - (assets ? 10 : 6);
     MENS(ctx_, MessageMode::kKeepOpen, text, o);

@@ -611,9 +611,9 @@ ListResult ListRun::run(bool display_only) {
 bool cash_date_accepted(Context& ctx, const Value& date) {
   const Date* d = std::get_if<Date>(&date);
   if (d == nullptr || d->empty() || d->year() == kCalendarYear) return true;
+  const std::string year = std::to_string(kCalendarYear);
   MENS(ctx, MessageMode::kWaitKey,
-       cp860("Data fora do ano-calendário de " + std::to_string(kCalendarYear) + ": o livro caixa desta declaração só "
-             "tem lançamentos de " + std::to_string(kCalendarYear) + "."));
+       cp860("Data fora do ano-calendário de " + year + ". Informe uma data de " + year + "."));
   return false;
 }
 

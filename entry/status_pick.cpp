@@ -62,7 +62,9 @@ std::optional<int> pick_status(Context& ctx) {
   const auto text = static_cast<runtime::terminal::Attr>(ctx.colours.COR_TEL1);
   const auto bar = static_cast<runtime::terminal::Attr>(ctx.colours.COR_ESCOL);
   const auto frame = static_cast<runtime::terminal::Attr>(ctx.colours.COR_TEL2);
-  s.write(kTop + 1, kLeft + 1, runtime::codepage::cp860("Cod.│Estatus                   "), text);
+  std::string heading = runtime::codepage::cp860("Cod.│Estatus");
+  heading.resize(kRight - kLeft - 1, ' ');  // inside the frame, its right border kept
+  s.write(kTop + 1, kLeft + 1, heading, text);
   s.write(kTop + 2, kLeft + 1, runtime::codepage::cp860("────┼─────────────────────────"), frame);
   const int last = static_cast<int>(rows.size()) - 1;
   int current = 0, first = 0;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/diagnostics.h"
 #include "common/dialogs.h"
 #include "common/messages.h"
 #include "entry/list_run.h"
@@ -135,10 +136,13 @@ bool ListRun::store_line(WorkArea& entry) {
   if (added) {
     runtime::Status s = lines.put("DESCR", Value(descr));
     if (s) s = lines.put("TIPOCR", Value(type));
-    if (!s) (void)lines.delete_record();  // no blank line is left behind
+    // No blank line is left behind; the refusal is what the user is told.
+    if (!s) note_unmended(ctx_, lines.delete_record(), "blank repetitive line dropped after its values were refused");
+    // Letting go of the line writes it: its failure is the line's.
+    if (runtime::Status u = lines.unlock(); s) s = u;
+    if (runtime::Status c = lines.commit(); s) s = c;
+    if (!s) failed(s);
     stored = s.is_ok();
-    (void)lines.unlock();
-    (void)lines.commit();
   }
   ctx_.engine.select(area_.number());
   return stored;
@@ -169,10 +173,18 @@ Step ListRun::cash_lines(Browse& b) {
   const bool made = create(area_);
   type_ = was;
   if (!made) return Step::kRedraw;
-  (void)area_.put("DT_LC", Value(date));
-  (void)area_.put("DESCR", Value(descr));
-  transferred_entry_ = area_.recno();
-  (void)area_.unlock();
+  runtime::Status s = area_.put("DT_LC", Value(date));
+  if (s) s = area_.put("DESCR", Value(descr));
+  // No blank entry is left behind; the refusal is what the user is told.
+  if (!s) note_unmended(ctx_, area_.delete_record(), "new cash-book entry dropped after its values were refused");
+  const std::uint32_t entry = area_.recno();
+  // Letting go of the entry writes it: its failure is the entry's.
+  if (runtime::Status u = area_.unlock(); s) s = u;
+  if (!s) {
+    failed(s);
+    return Step::kRedraw;
+  }
+  transferred_entry_ = entry;
   switch_to_ = type[0];
   cash_changed({.refill_page = false, .before = std::nullopt, .after = cash_entry()});
   return Step::kExit;

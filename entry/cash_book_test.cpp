@@ -40,10 +40,10 @@ TEST_F(EditaTest, EmptyCashBookOpensOnTheAppendRowAndADateCreatesAnEntryOfItsTyp
 // another year is refused with a message naming 2008; a blank date passes.
 TEST_F(EditaTest, DatesAreToldWhenImpossibleAndKeptInTheCalendarYear) {
   t.type("32132008").then([&] { EXPECT_NE(t.find("4 dígitos").first, -1); }).then(kEnter);
-  t.then(kHome).type("15122007").then([&] { EXPECT_NE(t.find("ano-calendário de 2008").first, -1); }).then(kEnter);
-  t.then(kHome).type("15122008").then([&] { EXPECT_NE(cash_row(0).find("15/12/2008"), std::string::npos); });
+  t.then(Key::plain(runtime::keys::KeyCode::kHome)).type("15122007").then([&] { EXPECT_NE(t.find("ano-calendário de 2008").first, -1); }).then(kEnter);
+  t.then(Key::plain(runtime::keys::KeyCode::kHome)).type("15122008").then([&] { EXPECT_NE(cash_row(0).find("15/12/2008"), std::string::npos); });
   // A blank date: Ctrl+Y blanks the cell and the entry keeps it.
-  t.then(kHome).then(kEnter).then(Key::ctrl('Y')).then(kEnter).then(kEsc);
+  t.then(Key::plain(runtime::keys::KeyCode::kHome)).then(kEnter).then(Key::ctrl('Y')).then(kEnter).then(kEsc);
   cash_book('C');
   WorkArea& a = engine.area(15);
   ASSERT_EQ(*a.reccount(), 1u);

@@ -127,6 +127,12 @@ send Home
 type_text "15122008"
 type_text "Venda de milho"; send Enter
 type_text "1000"; send Enter
+# Alt+F2's lines open over the cash book and go leaving its frame whole.
+send M-F2
+wait_for "Anote dados repetitivos do livro caixa"
+escape
+wait_row 5 " ┌─────────────────────────────────────────────────────────────────────────────┐"
+wait_row 18 " └─────────────────────────────────────────────────────────────────────────────┘"
 escape
 wait_for "(3) RECEITAS E DESPESAS"
 wait_row 17 "Dezembro  │      1.000,00│"
@@ -141,6 +147,8 @@ wait_row 17 "111.444.777-35"
 wait_row 17 "FULANO DE TAL"
 send Enter
 wait_for "┌───C P F"
+absent "(3) RECEITAS E DESPESAS"
+absent "Janeiro"
 pass
 
 # A terminal made smaller than 80 x 25: one Portuguese line, and a Tab typed

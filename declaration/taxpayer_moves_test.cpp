@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/test_context.h"
+#include "declaration/taxpayer_test_support.h"
 #include "declaration/storage.h"
 #include "runtime/table/table.h"
 #include "store/access.h"
@@ -24,16 +25,14 @@ using runtime::table::WorkArea;
 using test_support::TempFolder;
 using test_support::TestContext;
 
-constexpr Table kTables[] = {Table::kZep109, Table::kZep209, Table::kZep309, Table::kZep409,
-                             Table::kZep509, Table::kZep609, Table::kZep909};
-
 std::string cpf_of(int n) {
   std::string s = std::to_string(10000000000LL + n);
   return s.substr(0, 11);
 }
 
-// How many records of the CPF each of the seven tables holds.
-using Counts = std::array<int, 7>;
+using test_support::Counts;
+using test_support::kNone;
+using test_support::whole;
 
 class TaxpayerMovesTest : public ::testing::Test {
  protected:
@@ -48,54 +47,8 @@ class TaxpayerMovesTest : public ::testing::Test {
   std::string A() const { return a.path() + "/"; }
   std::string B() const { return b.path() + "/"; }
 
-  // A taxpayer in `folder`: a register row, a main record and `entries`
-  // cash-book entries in Brazil, a main record and one entry abroad, a note.
-  void add(const std::string& folder, int n, int entries) {
-    const std::string cpf = cpf_of(n);
-    const std::string kept = t.ctx.folders.LOCARQ;
-    t.ctx.folders.LOCARQ = folder;
-    const auto row = [&](Table table, const std::string& location, const char* field, const Value& v) {
-      WorkArea& area = t.engine.area(number(table));
-      if (!area.used()) {
-        ASSERT_TRUE(open_layout(t.ctx, layout_of(table), true));
-      }
-      ASSERT_TRUE(area.append_blank());
-      ASSERT_TRUE(area.put("CPF", Value{cpf}));
-      ASSERT_TRUE(area.put("ATV_EXTER", Value{location}));
-      if (field) {
-        ASSERT_TRUE(area.put(field, v));
-      }
-    };
-    row(Table::kZep909, " ", "NOMECONTR", Value{"TAXPAYER " + std::to_string(n)});
-    row(Table::kZep109, " ", nullptr, {});
-    row(Table::kZep109, "X", nullptr, {});
-    for (int e = 0; e < entries; ++e) row(Table::kZep509, " ", "VALOR", Value{double(e + 1)});
-    row(Table::kZep509, "X", "VALOR", Value{99.0});
-    row(Table::kZep609, " ", "OBSERV", Value{std::string("note")});
-    ASSERT_TRUE(t.engine.close_all());
-    t.ctx.folders.LOCARQ = kept;
-  }
-
-  Counts counts(const std::string& folder, const std::string& cpf) {
-    Counts out{};
-    const std::string kept = t.ctx.folders.LOCARQ;
-    t.ctx.folders.LOCARQ = folder;
-    for (std::size_t i = 0; i < 7; ++i) {
-      WorkArea& area = t.engine.area(number(kTables[i]));
-      EXPECT_TRUE(open_layout(t.ctx, layout_of(kTables[i]), false));
-      EXPECT_TRUE(each_record(area, [&] {
-        if (std::get<std::string>(*area.get("CPF")) == cpf) ++out[i];
-        return runtime::Status::ok();
-      }));
-      EXPECT_TRUE(area.close());
-    }
-    t.ctx.folders.LOCARQ = kept;
-    return out;
-  }
-
-  // A whole taxpayer of `entries` Brazil entries, or nothing.
-  static Counts whole(int entries) { return {2, 0, 0, 0, entries + 1, 1, 1}; }
-  static constexpr Counts kNone{};
+  void add(const std::string& folder, int n, int entries) { test_support::add_taxpayer(t, folder, cpf_of(n), entries); }
+  Counts counts(const std::string& folder, const std::string& cpf) { return test_support::taxpayer_counts(t, folder, cpf); }
 
   // Moves the taxpayers from one folder to the other in one change.
   MoveResult move(const std::string& from, const std::string& to, const std::vector<int>& who,

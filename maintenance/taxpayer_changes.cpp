@@ -12,6 +12,7 @@
 #include "declaration/PRINCRUR.h"
 #include "declaration/storage.h"
 #include "entry/EDITRUR.h"
+#include "entry/register_lists.h"
 #include "maintenance/OPCRUR.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/form/form.h"
@@ -40,11 +41,6 @@ namespace {
 constexpr int kRegisterArea = 9;
 constexpr int kCpfSlot = 3;
 constexpr std::size_t kBatch = 200;  // taxpayers per journal
-
-std::string text_of(WorkArea& area, const char* field) {
-  Result<Value> v = area.get(field);
-  return v && runtime::is_text(*v) ? std::get<std::string>(*v) : std::string();
-}
 
 // The working folder's register in area 9, CPF order.
 bool reopen_register(Context& ctx) {
@@ -236,13 +232,9 @@ void EXCLUIR(Context& ctx) {
     return;
   }
   ListServices services;
-  services.mark_heading = "Elim.";
-  (void)EDITA(ctx, 19, services);
+  (void)EDITA(ctx, taxpayer_marking_list(ctx, "Elim."), services);
   ctx.engine.select(kRegisterArea);
-  std::vector<std::string> marked;
-  (void)reg.go_top();
-  for (; !reg.eof(); (void)reg.skip(1))
-    if (text_of(reg, "IMPRE") == "S") marked.push_back(padded(text_of(reg, "CPF"), 11));
+  const std::vector<std::string> marked = marked_cpfs(ctx);
   if (marked.empty()) {
     FECHAJAN(ctx, 3);
     return;

@@ -16,6 +16,8 @@
 #include "runtime/codepage/cp860.h"
 #include "runtime/picture/picture.h"
 #include "runtime/table/net.h"
+#include "store/access.h"
+#include "store/report.h"
 #include "store/rows.h"
 #include "store/wait_ui.h"
 
@@ -121,7 +123,9 @@ void ListRun::failed(const runtime::Status& s) {
     MENS(ctx_, 0, cp860("ATENÇAO! Registro não ficou disponível. Dado não será gravado."));
     return;
   }
-  ALERT(ctx_, cp860("Dado não gravado: ") + s.message());
+  // Told as the store tells a write it could not do; the engine's detail
+  // goes to the diagnostics list.
+  tell_write_failure(ctx_, s, shown_path(area_.path()), cp860("Dado não gravado em "));
 }
 
 const runtime::table::FieldDesc* ListRun::field_desc(const char* name) {

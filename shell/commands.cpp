@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include "declaration/folder_lists.h"
+#include "maintenance/menu_handlers.h"
 #include "shell/main_menu.h"
 
 namespace zep {
@@ -51,7 +52,7 @@ const MenuCommand kCommands[] = {
     {.code = 30, .bar = kOptions, .caption = "C&opia Declaracao",
      .description = "Copia uma declaracao ou parte dela para outra", .opens_settings = true},
     {.code = 31, .bar = kOptions, .caption = "&Exporta Arquivo",
-     .description = "Exporta arquivos no formato TXT para uso em outros locais", .opens_settings = true},
+     .description = "Exporta arquivos no formato TXT para uso em outros locais", .handler = export_command, .opens_settings = true},
     {.code = 32, .bar = kOptions, .caption = "Valor do &Dolar",
      .description = "Informa o valor de conversao do Dolar para atividade no exterior", .handler = dollar_command,
      .opens_settings = true},

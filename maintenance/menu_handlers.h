@@ -1,0 +1,12 @@
+#pragma once
+// The menu's maintenance commands as the command table (shell/commands.cpp)
+// runs them; each calls its routine.
+
+#include "common/context.h"
+
+namespace zep {
+
+struct CommandCall;
+void export_command(Context& ctx, CommandCall& call);  // 31 EXPORTA
+
+}  // namespace zep

@@ -15,9 +15,9 @@ struct ChoiceBox {
   int slot = 3;
   int top = 0;   // the box's top border row
   int left = 0;  // the box's left border column
-  std::vector<const char*> items;         // UTF-8, all of one width
-  std::string hot_letters;                // the n-th letter picks item n
-  std::vector<const char*> descriptions;  // UTF-8 status-line help of each item
+  std::vector<const char*> items{};       // UTF-8, all of one width
+  std::string hot_letters{};              // the n-th letter picks item n
+  std::vector<const char*> descriptions{};  // UTF-8 status-line help of each item
   int mark_column = 0;  // > 0: a one-column box for a mark beside the items
 };
 

@@ -1,8 +1,14 @@
 #include "maintenance/menu_handlers.h"
 
 #include "maintenance/EXPORTA.h"
+#include "maintenance/MODCOR.h"
+#include "maintenance/TIP_GRAV.h"
 
 namespace zep {
+
+void colours_command(Context& ctx, CommandCall&) { MODCOR(ctx); }
+
+void save_mode_command(Context& ctx, CommandCall&) { TIP_GRAV(ctx); }
 
 void export_command(Context& ctx, CommandCall&) { EXPORTA(ctx); }
 

@@ -7,6 +7,8 @@
 namespace zep {
 
 struct CommandCall;
-void export_command(Context& ctx, CommandCall& call);  // 31 EXPORTA
+void colours_command(Context& ctx, CommandCall& call);    // 25 MODCOR
+void save_mode_command(Context& ctx, CommandCall& call);  // 26 TIP_GRAV
+void export_command(Context& ctx, CommandCall& call);     // 31 EXPORTA
 
 }  // namespace zep

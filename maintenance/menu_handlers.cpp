@@ -2,6 +2,8 @@
 
 #include "maintenance/EXPORTA.h"
 #include "maintenance/MODCOR.h"
+#include "maintenance/MUDA_STATUS.h"
+#include "maintenance/REINDEXA.h"
 #include "maintenance/TIP_GRAV.h"
 
 namespace zep {
@@ -9,6 +11,10 @@ namespace zep {
 void colours_command(Context& ctx, CommandCall&) { MODCOR(ctx); }
 
 void save_mode_command(Context& ctx, CommandCall&) { TIP_GRAV(ctx); }
+
+void status_command(Context& ctx, CommandCall&) { MUDA_STATUS(ctx); }
+
+void reindex_command(Context& ctx, CommandCall&) { REINDEXA(ctx); }
 
 void export_command(Context& ctx, CommandCall&) { EXPORTA(ctx); }
 

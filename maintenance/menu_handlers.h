@@ -9,6 +9,8 @@ namespace zep {
 struct CommandCall;
 void colours_command(Context& ctx, CommandCall& call);    // 25 MODCOR
 void save_mode_command(Context& ctx, CommandCall& call);  // 26 TIP_GRAV
+void status_command(Context& ctx, CommandCall& call);     // 27 MUDA_STATUS
+void reindex_command(Context& ctx, CommandCall& call);    // 28 REINDEXA
 void export_command(Context& ctx, CommandCall& call);     // 31 EXPORTA
 
 }  // namespace zep

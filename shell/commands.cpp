@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include "declaration/folder_lists.h"
+#include "maintenance/folder_dialog.h"
 #include "maintenance/menu_handlers.h"
 #include "shell/main_menu.h"
 
@@ -36,7 +37,7 @@ const MenuCommand kCommands[] = {
      .description = "Sai do programa e reorganiza os dados do diretorio atual", .handler = exit_command},
 
     {.code = 21, .bar = kOptions, .caption = "&Area de Trabalho",
-     .description = "Seleciona drive e a pasta para guardar dados temporarios", .opens_settings = true},
+     .description = "Seleciona drive e a pasta para guardar dados temporarios", .handler = temporary_folder_command, .opens_settings = true},
     {.code = 22, .bar = kOptions, .caption = "&Transferir Dados",
      .description = "Transfere a declaracao de uma pasta para outra", .opens_settings = true},
     {.code = 25, .bar = kOptions, .caption = "Mudar as &Cores",
@@ -79,9 +80,9 @@ const MenuCommand kCommands[] = {
      .description = "Imprime o arquivo gerado na impressao se impressora selecionada foi a NAO-DOS",
      .handler = reprint_command},
 
-    {.code = 61, .bar = kBackup, .caption = "&Fazer a copia", .description = "Faz a copia de seguranca dos bancos de dados"},
+    {.code = 61, .bar = kBackup, .caption = "&Fazer a copia", .description = "Faz a copia de seguranca dos bancos de dados", .handler = backup_command},
     {.code = 62, .bar = kBackup, .caption = "&Recuperar a copia",
-     .description = "Recupera a copia de seguranca dos bancos de dados"},
+     .description = "Recupera a copia de seguranca dos bancos de dados", .handler = restore_command},
 
     {.code = 71, .bar = kExit, .caption = "Sai&r ", .shortcut = Key::alt('R'), .description = "Sai do programa ",
      .handler = exit_command},

@@ -23,11 +23,10 @@ TEST(Sha256, KnownDigestsWholeAndInPieces) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(sha256_hex(c.text), c.digest) << c.text.size();
-    for (std::size_t piece : {1u, 7u, 63u, 65u}) {
+    for (std::size_t piece : {1u, 7u, 63u, 65u, 4099u}) {
       Sha256 s;
-      for (std::size_t i = 0; i < c.text.size() && c.text.size() < 1000; i += piece)
-        s.update(std::string_view(c.text).substr(i, piece));
-      if (c.text.size() < 1000) EXPECT_EQ(s.hex(), c.digest) << piece;
+      for (std::size_t i = 0; i < c.text.size(); i += piece) s.update(std::string_view(c.text).substr(i, piece));
+      EXPECT_EQ(s.hex(), c.digest) << piece;
     }
   }
 }

@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "common/windows.h"
 #include "entry/EDITRUR.h"
+#include "entry/register_lists.h"
 #include "maintenance/choice_box.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/table.h"
@@ -18,7 +19,6 @@ using runtime::codepage::cp860;
 namespace {
 
 constexpr int kSlot = 5;
-constexpr int kAssignment = 21, kStatusTable = 13;
 
 bool status_table_installed(Context& ctx) {
   if (existing_file(ctx.folders.ARQDEF + layout_of(Table::kStatus).base + ".dbf")) return true;
@@ -40,7 +40,7 @@ void assign_statuses(Context& ctx) {
   if (runtime::Status st = area.set_order(3); !st) note_failure(ctx, st);
   if (runtime::Status st = area.go_top(); !st) note_failure(ctx, st);
   ListServices services;
-  EDITA(ctx, kAssignment, services);
+  EDITA(ctx, status_assignment_list(ctx), services);
   if (runtime::Status st = area.set_order(1); !st) note_failure(ctx, st);
 }
 
@@ -50,7 +50,7 @@ void edit_status_table(Context& ctx) {
   ctx.engine.select(number(Table::kStatus));
   if (runtime::Status st = ctx.engine.current().go_top(); !st) note_failure(ctx, st);
   ListServices services;
-  EDITA(ctx, kStatusTable, services);
+  EDITA(ctx, status_table_list(), services);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "common/diagnostics.h"
 #include "common/utilities.h"
 #include "declaration/journal.h"
 #include "declaration/storage.h"
@@ -166,7 +167,7 @@ class FolderHold {
   explicit FolderHold(Context& ctx) : ctx_(ctx) {}
   ~FolderHold() {
     journals_.clear();
-    [[maybe_unused]] const Status closed = ctx_.engine.close_all();
+    note_unmended(ctx_, ctx_.engine.close_all(), "tables held alone for a restore let go; nothing was written to them");
   }
   FolderHold(const FolderHold&) = delete;
   FolderHold& operator=(const FolderHold&) = delete;
@@ -369,9 +370,8 @@ BackupResult restore_backup(Context& ctx, const std::string& backup, const Backu
     if (BackupResult r = hold.take(); !r.ok()) return r;
     std::vector<std::string> copies;
     const auto undo = [&] {
-      for (const std::string& c : copies) {
-        [[maybe_unused]] const Status gone = remove_if_there(files, c);
-      }
+      for (const std::string& c : copies)
+        note_unmended(ctx, remove_if_there(files, c), "a restore copy left after a failure; the next start removes it");
     };
     for (const std::string& file : backup_table_files()) {
       const std::string to = os_path(table_in(ctx.folders.LOCARQ, file));

@@ -51,11 +51,23 @@ int limit_of(const std::vector<int>& limits, int aqueimp) {
 
 void not_available(Context& ctx) { MENS(ctx, MessageMode::kWaitKey, cp860(kNotYetAvailable)); }
 
-// The print choices of "&Selecao" (41 to 48): the choosers come with
-// printing. Answers the chosen entry's text, "" when nothing was chosen.
-std::string SELITEMIMP(Context& ctx, int) {
-  not_available(ctx);
-  return {};
+// The print choices of "&Selecao" (41 to 48): 41 to 45 come with the print
+// selection; 46 to 48 are the printer set-up's. Answers the chosen entry's
+// text (48: the copies' digit), "" when nothing was chosen.
+std::string SELITEMIMP(Context& ctx, int item) {
+  switch (item) {
+    case 46:
+      CONFIMP(ctx);
+      return {};
+    case 47:
+      text_printer_options(ctx);
+      return {};
+    case 48:
+      return ask_copies(ctx);
+    default:
+      not_available(ctx);
+      return {};
+  }
 }
 
 // Writes the exit settings into the terminal's CONFIG row.

@@ -22,6 +22,7 @@
 #include "common/utilities.h"
 #include "common/windows.h"
 #include "entry/EDITRUR.h"
+#include "entry/printer_list.h"
 #include "printing/COMUMIMP.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/form/form.h"
@@ -185,7 +186,7 @@ bool activate_marked_model(Context& ctx, bool& found) {
 
 void edit_printer_models(Context& ctx) {
   ListServices services;
-  EDITA(ctx, 33, services);
+  EDITA(ctx, printer_models_list(), services);  // every way out ends the choice alike
 }
 
 bool ESC_IMP(Context& ctx) {

@@ -9,6 +9,8 @@
 #include "common/windows.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/picture/picture.h"
+#include "store/access.h"
+#include "store/report.h"
 #include "store/rows.h"
 #include "store/tables.h"
 
@@ -69,8 +71,9 @@ void write_results(Context& ctx, WorkArea& area, const EditorLinks& links) {
   runtime::Status s = area.put("RESUS", Value(r.RESUS.round(2).to_double()));
   if (s) s = area.put("OPC20US", Value(r.OPC20US.round(2).to_double()));
   if (s) s = area.put("OPC20RS", Value(r.OPC20RS.round(2).to_double()));
-  (void)area.unlock();
-  if (!s) ALERT(ctx, cp860("Dado não gravado: ") + s.message());
+  // Letting go of the record writes it: its failure is the results'.
+  if (runtime::Status u = area.unlock(); s) s = u;
+  if (!s) tell_write_failure(ctx, s, shown_path(area.path()), cp860("Os resultados do imóvel não foram gravados em "));
 }
 
 bool abroad(const Context& ctx) { return ctx.declaration.CTIPOATV == "X"; }

@@ -16,6 +16,8 @@
 #include "runtime/codepage/cp860.h"
 #include "runtime/picture/picture.h"
 #include "runtime/table/net.h"
+#include "store/access.h"
+#include "store/report.h"
 #include "store/rows.h"
 #include "store/wait_ui.h"
 
@@ -121,7 +123,9 @@ void ListRun::failed(const runtime::Status& s) {
     MENS(ctx_, 0, cp860("ATENÇAO! Registro não ficou disponível. Dado não será gravado."));
     return;
   }
-  ALERT(ctx_, cp860("Dado não gravado: ") + s.message());
+  // Told as the store tells a write it could not do; the engine's detail
+  // goes to the diagnostics list.
+  tell_write_failure(ctx_, s, shown_path(area_.path()), cp860("Dado não gravado em "));
 }
 
 const runtime::table::FieldDesc* ListRun::field_desc(const char* name) {
@@ -150,10 +154,9 @@ bool ListRun::create(WorkArea& area, bool numbered) {
   for (std::size_t i = 0; s && i < spec_.keys.size(); ++i) s = spec_.keys[i]->created(*this, area, numbered);
   if (s && !spec_.type_field.empty()) s = area.put(spec_.type_field, Value(std::string(1, spec_.type)));
   if (!s) {
-    // The record without its key is taken back; what could not be undone
-    // goes to the diagnostics list.
-    if (runtime::Status d = area.delete_record(); !d) note_failure(ctx_, d);
-    if (runtime::Status u = area.unlock(); !u) note_failure(ctx_, u);
+    // The record without its key is taken back.
+    note_unmended(ctx_, area.delete_record(), "new list record dropped after its key was refused");
+    note_unmended(ctx_, area.unlock(), "lock of a dropped list record let go");
     failed(s);
     return false;
   }

@@ -224,7 +224,7 @@ bool CashBookKeys::store_line(ListRun& run) {
     if (s) s = lines.put("TIPOCR", Value(type));
     if (!s) {
       // No blank line is left behind.
-      if (runtime::Status d = lines.delete_record(); !d) note_failure(ctx, d);
+      note_unmended(ctx, lines.delete_record(), "blank repetitive line dropped after its values were refused");
     }
     stored = s.is_ok();
     if (runtime::Status u = lines.unlock(); s && !u) s = u;
@@ -269,7 +269,7 @@ Step CashBookKeys::lines(ListRun& run, Browse& b) {
   if (s) s = area.put("DESCR", Value(descr));
   if (!s) {
     // No entry is left without its date and description.
-    if (runtime::Status d = area.delete_record(); !d) note_failure(ctx, d);
+    note_unmended(ctx, area.delete_record(), "new cash-book entry dropped after its values were refused");
   }
   transferred_entry_ = area.recno();
   if (runtime::Status u = area.unlock(); s && !u) s = u;

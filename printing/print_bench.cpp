@@ -32,6 +32,10 @@ std::string folder() {
   static const std::string dir = [] {
     std::string templ = (std::filesystem::temp_directory_path() / "zep_print_bench_XXXXXX").string();
     if (::mkdtemp(templ.data()) == nullptr) std::abort();
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(folder(), ec);
+    });
     return templ;
   }();
   return dir;
@@ -79,18 +83,19 @@ void BM_StreamToFile(benchmark::State& state) {
 BENCHMARK(BM_StreamToFile)->Unit(benchmark::kMillisecond);
 
 void BM_PdfOfTheFile(benchmark::State& state) {
+  // The run's file, written once through the stream; each iteration does
+  // what closing a file target does: read the file back, write LISTA.pdf.
   const std::string path = folder() + "/LISTA.TXT";
-  StringSink sink;
   {
-    PrintStream stream(sink);
+    auto target = open_file_target(path, nullptr);
+    if (!target) std::abort();
+    PrintStream stream(**target);
     write_pages(stream);
-    if (!stream.flush()) std::abort();
+    if (!stream.flush() || !(*target)->close()) std::abort();
   }
   for (auto _ : state) {
-    // The file target writes the stream, then its close reads the file back
-    // and writes LISTA.pdf.
-    auto target = open_file_target(path, &kPitch);
-    if (!target || !(*target)->write(sink.bytes()) || !(*target)->close()) state.SkipWithError("PDF failed");
+    auto target = open_file_target(path, &kPitch, true);
+    if (!target || !(*target)->close()) state.SkipWithError("PDF failed");
   }
   state.SetItemsProcessed(state.iterations() * kPages);
   // Seconds per page (1 ms is 0.001).

@@ -395,6 +395,7 @@ void DECLARA(Context& ctx) {
     ctx.declaration.ULT_CPF = ctx.declaration.CPF;
     if (INIC_VAR(ctx, e, 1, !is_new)) edit_declaration(ctx, e);
     FECHA_PROV(ctx);
+    e.mark.release();  // the declaration is closed here
     e.take_over = false;
     ctx.engine.select(kRegisterArea);
     if (reg.used() && !seek_taxpayer(ctx, ctx.declaration.CPF)) (void)reg.go_top();

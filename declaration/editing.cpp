@@ -13,7 +13,10 @@
 #include "declaration/storage.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/table.h"
+#include "runtime/terminal/stop_request.h"
 #include "store/ROTIRUR.h"
+#include "store/access.h"
+#include "store/open_marks.h"
 #include "store/report.h"
 
 namespace zep {
@@ -46,6 +49,9 @@ bool try_again(Context& ctx, const std::string& text, const char* give_up) {
   return ALERT(ctx, cp860(text), {cp860("&Tentar de novo"), cp860(give_up)}) == 1;
 }
 
+// " (ZEP509)" after a text that names the table concerned; "" when none is.
+std::string named(const std::string& table) { return table.empty() ? std::string() : " (" + dialog_data(table) + ")"; }
+
 // `text` is code page 860.
 void tell(Context& ctx, const std::string& text, const runtime::Status& why) {
   if (!why.is_ok()) note_failure(ctx, why);
@@ -60,6 +66,32 @@ void saving_window(Context& ctx, bool final) {
   DEFINEJAN(ctx, kProgressSlot, ctx.colours.COR_MENS, ctx.colours.COR_MENS, ctx.colours.COR_MENS, 19, 35, 20, 74, WindowKind::kFramed);
   ABREJAN(ctx, kProgressSlot);
   ESCRJAN(ctx, kProgressSlot, cp860("Salvando as informações"));
+}
+
+// Marks the declaration as open here and tells who else has it open (the
+// later save replaces the other's: both users should know).
+void take_mark(Context& ctx, Editing& e, bool registered_meanwhile) {
+  e.mark.release();
+  const std::string key = e.decl.CPF + e.decl.ATV_EXTER;
+  runtime::Result<DeclarationMark> mark =
+      DeclarationMark::take(ctx.engine.files(), os_path(ctx.folders.LOCARQ), key, ctx.folders.NUSU);
+  if (mark) e.mark = std::move(*mark);
+  else note_failure(ctx, mark.status());  // the mark only warns: the declaration opens all the same
+  runtime::Result<Terminals> others = other_terminals_with(ctx, e.decl.CPF, e.decl.ATV_EXTER);
+  if (!others) note_failure(ctx, others.status());
+  const Terminals who = others ? *others : Terminals{};
+  if (registered_meanwhile) {
+    tell(ctx,
+         cp860("Outro terminal acaba de incluir este contribuinte") +
+             (who.empty() ? std::string(".") : cp860(";(ele está aberto ") + at_terminals_text(who) + ").") +
+             cp860(";A declaração foi aberta com o que foi gravado."),
+         runtime::Status::ok());
+  } else if (!who.empty()) {
+    tell(ctx,
+         cp860("Esta declaração está aberta também ") + at_terminals_text(who) +
+             cp860(".;A última gravação substitui a do outro terminal."),
+         runtime::Status::ok());
+  }
 }
 
 }  // namespace
@@ -99,6 +131,14 @@ bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing) {
   e.decl.NVALDOLAR = Decimal::from_double(ctx.installation.NVALDOLAR);
   LIMPVAR(ctx, e);
   e.next_status = status;
+  // A taxpayer another terminal included while "Inclui?" waited for its
+  // answer is loaded as the existing taxpayer he now is, name included.
+  bool registered_meanwhile = false;
+  if (!existing) {
+    runtime::Result<bool> now = register_has(ctx, ctx.declaration.CPF);
+    registered_meanwhile = now && *now;
+    existing = registered_meanwhile;
+  }
   if (existing) ESCRLCOL(ctx, kSelectionSlot, 5, 3, cp860("Reprocessando os dados..."));
   for (;;) {
     // A load tried again draws its bar again from the beginning.
@@ -121,7 +161,7 @@ bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing) {
       if (try_again(ctx, "Aguardando outro Terminal carregar dados...", "&Desistir")) continue;
       return false;
     }
-    tell(ctx, cp860("A declaração não pôde ser lida (" + r.table + "): ") + reason_text(r.why), r.why);
+    tell(ctx, cp860("A declaração não pôde ser lida") + named(r.table) + ".;" + reason_text(r.why), r.why);
     return false;
   }
   if (existing) {
@@ -134,11 +174,15 @@ bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing) {
   }
   e.decl.SO_TOTAL = existing ? e.decl.SO_TOTAL : true;
   e.use_passed_on = e.decl.TEM_USO;
+  if (registered_meanwhile) MOSTR_PAG(ctx, e, 0);  // his name, before he is told why
+  take_mark(ctx, e, registered_meanwhile);
   return true;
 }
 
 bool SALVATUDO(Context& ctx, Editing& e, bool final) {
   CallFrame frame(ctx, "SALVATUDO", __LINE__, __FILE__);
+  // A SIGTERM or SIGHUP now ends the program only once the save is over.
+  const runtime::terminal::StopDeferred finish_first;
   e.progress.clear();
   ctx.folders.MOS_MENS = false;
   saving_window(ctx, final);
@@ -168,8 +212,8 @@ bool SALVATUDO(Context& ctx, Editing& e, bool final) {
       tell(ctx, cp860(r.why.message()), runtime::Status::ok());
     } else {
       tell(ctx,
-           cp860("A declaração não foi gravada (" + r.table + "): ") + reason_text(r.why) +
-               cp860(". Os dados continuam abertos; grave de novo."),
+           cp860("A declaração não foi gravada") + named(r.table) + ".;" + reason_text(r.why) +
+               cp860(";Os dados continuam abertos: grave de novo."),
            r.why);
     }
     break;

@@ -40,9 +40,8 @@ using runtime::table::WorkArea;
 
 namespace {
 
-constexpr int kSelectionSlot = 3;
 constexpr int kNotesSlot = 6;
-constexpr int kRegisterArea = 9;
+constexpr int kRegisterArea = number(Table::kZep909);
 constexpr int kNotesViewArea = 17;  // FECHA_PROV's areas, never a scratch table's
 
 WorkArea& register_area(Context& ctx) { return ctx.engine.area(kRegisterArea); }

@@ -5,9 +5,10 @@
 // the clock of the time of use), saving on request, on the timer and at the
 // end, and back to the prompt.
 //
-// Window slot 3 is the selection window: rows 16 to 23, columns 4 to 75,
-// framed on its edge, "C P F" and "Nome" on the top border. Positions in it
-// are window-relative (row 1 is screen row 16, column 1 screen column 4).
+// Window slot kSelectionSlot (3) is the selection window: rows 16 to 23,
+// columns 4 to 75, framed on its edge, "C P F" and "Nome" on the top border.
+// Positions in it are window-relative (row 1 is screen row 16, column 1
+// screen column 4).
 
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@
 #include "store/open_marks.h"
 
 namespace zep {
+
+// The selection window's slot; the load and save progress is written in it.
+inline constexpr int kSelectionSlot = 3;
 
 // The working values of one run of the command (from the menu entry to Esc
 // at the prompt); the open declaration is `decl`.

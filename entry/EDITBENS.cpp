@@ -8,6 +8,7 @@
 #include "runtime/codepage/cp860.h"
 #include "runtime/picture/picture.h"
 #include "store/rows.h"
+#include "store/tables.h"
 
 namespace zep {
 
@@ -23,9 +24,9 @@ using runtime::table::WorkArea;
 
 namespace {
 
-constexpr int kAssetsArea = 13;
-constexpr int kDebtsArea = 14;
-constexpr int kCashBookArea = 15;
+constexpr int kAssetsArea = number(Table::kPra3);
+constexpr int kDebtsArea = number(Table::kPra4);
+constexpr int kCashBookArea = number(Table::kPra5);
 constexpr const char* kDebtAmount = "@E 99,999,999.99";
 
 const char* situation_text(int code) {

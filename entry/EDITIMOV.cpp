@@ -10,6 +10,7 @@
 #include "runtime/codepage/cp860.h"
 #include "runtime/picture/picture.h"
 #include "store/rows.h"
+#include "store/tables.h"
 
 namespace zep {
 
@@ -24,7 +25,7 @@ using runtime::table::WorkArea;
 
 namespace {
 
-constexpr int kPropertiesArea = 12;
+constexpr int kPropertiesArea = number(Table::kPra2);
 constexpr int kMenuSlot = 4;
 constexpr const char* kAmount = "@E 999,999,999.99";
 // Columns (0-based) of the amounts abroad.

@@ -115,6 +115,13 @@ void edit_declaration(Context& ctx, Editing& e) {
     const EndChoice end = GETRURAL(ctx, e.decl, services);
     open_selection_window(ctx);
     MOSTR_PAG(ctx, e, 0);
+    if (end == EndChoice::kIgnore && e.save_pending) {
+      // "Ignore" cannot take back a save already partly stored: say so.
+      ALERT(ctx,
+            cp860("A última gravação desta declaração foi interrompida e será completada assim que houver "
+                  "espaço no disco.;As alterações feitas depois dela não serão gravadas."),
+            {"&Ok"});
+    }
     if (end == EndChoice::kIgnore || SALVATUDO(ctx, e, true)) break;
     FECHAJAN(ctx, kSelectionSlot);  // not saved: the declaration stays open
   }

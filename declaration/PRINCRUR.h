@@ -39,6 +39,9 @@ struct Editing {
   // This terminal's live mark of the open declaration (store/open_marks.h):
   // taken when it is loaded, let go when it is closed.
   DeclarationMark mark;
+  // The last save stopped after part of it was stored: it will be completed
+  // by the next replay, whatever the user answers at the end.
+  bool save_pending = false;
 };
 
 // What the prompt is for: the declaration command loads what was chosen;

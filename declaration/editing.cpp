@@ -120,6 +120,7 @@ bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing) {
   e.last_save = ctx.clock.seconds();
   e.last_save_day = ctx.clock.today();
   e.progress.clear();
+  e.save_pending = false;
   ctx.folders.MOS_MENS = false;
 
   // The declaration values start cleared; an existing taxpayer's register
@@ -209,10 +210,19 @@ bool SALVATUDO(Context& ctx, Editing& e, bool final) {
       if (try_again(ctx, text, "Tentar &depois")) continue;
     } else if (r.outcome == StorageOutcome::kRefused) {
       tell(ctx, cp860(r.why.message()), runtime::Status::ok());
+    } else if (r.pending) {
+      // Part of the save is stored: what stays pending is completed before
+      // anyone reads the declaration again, so the user is told that.
+      e.save_pending = true;
+      tell(ctx,
+           cp860("A gravação da declaração foi interrompida") + named(r.table) + ".;" + reason_text(r.why) +
+               cp860(";Ela será completada assim que houver espaço: ao gravar de novo, ou ao abrir uma "
+                     "declaração ou o programa, aqui ou em outro terminal."),
+           r.why);
     } else {
       tell(ctx,
            cp860("A declaração não foi gravada") + named(r.table) + ".;" + reason_text(r.why) +
-               cp860(";Os dados continuam abertos: grave de novo."),
+               cp860(";Nada foi alterado. Os dados continuam abertos: grave de novo."),
            r.why);
     }
     break;
@@ -230,6 +240,7 @@ bool SALVATUDO(Context& ctx, Editing& e, bool final) {
   MENS(ctx);
   ctx.console.screen().show_cursor(true);
   if (saved) {
+    e.save_pending = false;
     e.decl.reg.ATV_EXTER = e.decl.reg.ATV_EXTER.empty() ? e.decl.ATV_EXTER : e.decl.reg.ATV_EXTER;
     e.next_status = static_cast<int>(e.decl.reg.ESTATUS.to_double());
     // The name typed on page 1 is the taxpayer's from now on: the prompt

@@ -52,15 +52,6 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-void open_selection_window(Context& ctx) {
-  DEFINEJAN(ctx, kSelectionSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 16, 4, 23, 75, WindowKind::kFramedEdge);
-  ABREJAN(ctx, kSelectionSlot);
-  ESCRLCOL(ctx, kSelectionSlot, 1, 5, "C P F");
-  ESCRLCOL(ctx, kSelectionSlot, 1, 19, "Nome");
-  ESCRLCOL(ctx, kSelectionSlot, 4, 2, cp860("Diretório atual:"));
-  ESCRLCOL(ctx, kSelectionSlot, 6, 2, cp860("Diretório do QX:"));
-}
-
 void prompt_keys_line(Context& ctx) {
   MENS(ctx, MessageMode::kStatusLine,
        cp860("F1 Nome F2 CPF F3 Status F4 Ultima declaração F7 Pastas F11 Pendências"), {.column = std::string("C")});
@@ -128,6 +119,15 @@ void edit_declaration(Context& ctx, Editing& e) {
 }
 
 }  // namespace
+
+void open_selection_window(Context& ctx) {
+  DEFINEJAN(ctx, kSelectionSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 16, 4, 23, 75, WindowKind::kFramedEdge);
+  ABREJAN(ctx, kSelectionSlot);
+  ESCRLCOL(ctx, kSelectionSlot, 1, 5, "C P F");
+  ESCRLCOL(ctx, kSelectionSlot, 1, 19, "Nome");
+  ESCRLCOL(ctx, kSelectionSlot, 4, 2, cp860("Diretório atual:"));
+  ESCRLCOL(ctx, kSelectionSlot, 6, 2, cp860("Diretório do QX:"));
+}
 
 void MOSTR_PAG(Context& ctx, Editing& e, int mode) {
   WorkArea& reg = register_area(ctx);

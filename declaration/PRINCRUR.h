@@ -56,6 +56,11 @@ void DECLARA(Context& ctx);
 // asked to include. False: nothing selected (Esc, "Nao" to "Inclui?").
 bool GET_CODIGO(Context& ctx, Editing& e, PromptPurpose purpose, bool* is_new = nullptr);
 
+// Opens the selection window (the taxpayer header: slot 3, rows 16 to 23,
+// columns 4 to 75) with its captions "C P F", "Nome", "Diretório atual:" and
+// "Diretório do QX:"; the transfer and the deletion show their progress in it.
+void open_selection_window(Context& ctx);
+
 // Shows the taxpayer in the selection window: mode 1 takes the register's
 // current row first (unless taking over); 0 and 2 show the current values.
 void MOSTR_PAG(Context& ctx, Editing& e, int mode);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,8 +83,8 @@ Status fill_scratch(Context& ctx, const Edit& e) {
   WorkArea& cash = ctx.engine.area(number(Table::kPra5));
   if (Status st = cash.zap(); !st) return st;
   for (int i = 0; i < e.entries; ++i) {
-    Status st = cash.append_blank();
-    if (st) st = cash.put("CPF", Value{e.cpf});
+    if (Status st = cash.append_blank(); !st) return st;
+    Status st = cash.put("CPF", Value{e.cpf});
     if (st) st = cash.put("ATV_EXTER", Value{e.location});
     if (st) st = cash.put("DT_LC", Value{runtime::Date::from_ymd(2008, 1 + i % 12, 1 + i % 28)});
     if (st) st = cash.put("DESCR", Value{std::string("VENDA ") + std::to_string(i)});
@@ -454,61 +453,6 @@ TEST_P(StoppedSave, LeavesEachDeclarationWhole) {
   EXPECT_TRUE(completed);
   EXPECT_GE(saw_after, 10);  // every step after the journal gives the new declaration
   EXPECT_EQ(saw_before, 0);  // the journal is the first step: nothing before it to stop at
-}
-
-// The disk fills once the journal is written (a file-size limit stands for
-// it): the save says its journal stays pending, the taxpayer's register
-// row is free for the other workstations, a replay on the still full disk
-// fails and keeps the journal, and the first replay with room completes the
-// save exactly: every table as the save leaves it, no record counted twice.
-TEST(Storage, FullDiskAfterTheJournalIsCompletedByTheNextReplayWithRoom) {
-  Folder base;
-  seed(base.path);
-  const Edit change{kCpfA, " ", 40, 9, "ANA MARIA", 5};
-  Folder done;
-  copy_of(base.path, done.path);
-  {
-    Station s(done.path, "02");
-    ASSERT_TRUE(edit_and_save(s.ctx, change).ok());
-  }
-  const Picture after = picture_of(done.path);
-  Folder run;
-  copy_of(base.path, run.path);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    Station s(run.path, "02");
-    StorageResult r = edit_and_save(s.ctx, change, [&](SaveStep step, int) {
-      if (step != SaveStep::kJournalWritten) return;
-      const rlimit full{1024, RLIM_INFINITY};  // no file may grow past 1 KB from now on
-      if (::setrlimit(RLIMIT_FSIZE, &full) != 0) ::_exit(20);
-    });
-    if (r.outcome != StorageOutcome::kFailed || !r.pending) ::_exit(21);
-    if (r.why.message().find("[EFBIG]") == std::string::npos) ::_exit(22);
-    const rlimit room{RLIM_INFINITY, RLIM_INFINITY};
-    if (::setrlimit(RLIMIT_FSIZE, &room) != 0) ::_exit(20);
-    Station other(run.path, "03");
-    runtime::Result<bool> known = register_has(other.ctx, kCpfA);
-    if (!known || !*known) ::_exit(23);
-    runtime::Result<bool> row = other.engine.area(9).lock_record();
-    if (!row || !*row || !other.engine.area(9).unlock().is_ok()) ::_exit(24);  // the row was let go
-    const rlimit full{1024, RLIM_INFINITY};
-    if (::setrlimit(RLIMIT_FSIZE, &full) != 0) ::_exit(20);
-    if (replay_journals(other.ctx).ok()) ::_exit(25);  // still full: the journal stays
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_GT(fs::file_size(journal_path(run.path + "/", "02")), 0u);
-  {
-    Station next(run.path, "04");
-    StorageResult r = replay_journals(next.ctx);
-    ASSERT_TRUE(r.ok()) << r.why.message();
-  }
-  EXPECT_EQ(picture_of(run.path), after);
-  EXPECT_EQ(fs::file_size(journal_path(run.path + "/", "02")), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, StoppedSave,

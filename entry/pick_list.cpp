@@ -1,5 +1,7 @@
 #include "entry/pick_list.h"
 
+#include <algorithm>
+
 #include "common/diagnostics.h"
 #include "common/windows.h"
 #include "runtime/table/table.h"

@@ -1,5 +1,7 @@
 #include "entry/register_lists.h"
 
+#include <functional>
+
 #include "entry/list_keys.h"
 #include "runtime/codepage/cp860.h"
 #include "store/rows.h"

@@ -1,11 +1,11 @@
 #include "printing/COMUMIMP.h"
 
 #include <cctype>
-#include <cstdio>
 #include <string>
 
 #include "common/utilities.h"
 #include "common/diagnostics.h"
+#include "printing/cups.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
 #include "store/settings.h"
@@ -25,25 +25,9 @@ constexpr int kConfimp = number(Table::kConfimp);
 
 }  // namespace
 
-std::string parse_lpstat_default(std::string_view output) {
-  const auto nl = output.find('\n');
-  std::string_view line = output.substr(0, nl);
-  const auto colon = line.rfind(": ");
-  if (colon == std::string_view::npos) return {};
-  return trim(line.substr(colon + 2));
-}
-
 std::string default_printer_name(Context& ctx) {
   if (ctx.system.default_printer) return ctx.system.default_printer();
-  // The printing service answers through its command; without it (no CUPS
-  // client installed) the shell's "not found" goes to /dev/null.
-  FILE* pipe = ::popen("lpstat -d </dev/null 2>/dev/null", "r");
-  if (pipe == nullptr) return {};
-  std::string out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, pipe) != nullptr && out.size() < 4096) out += buf;
-  ::pclose(pipe);
-  return parse_lpstat_default(out);
+  return printing::cups_default_destination();
 }
 
 std::string MONTASTRG(Context& ctx, std::string_view sequence) {
@@ -76,6 +60,25 @@ std::string MONTASTRG(Context& ctx, std::string_view sequence) {
   return trim(s);
 }
 
+bool printer_row(Context& ctx) {
+  if (!ABERTURA(ctx, Table::kConfimp)) return false;
+  WorkArea& area = ctx.engine.area(kConfimp);
+  if (!area.used()) return false;
+  ctx.engine.select(kConfimp);
+  auto found = area.seek(Value{ctx.folders.NUSU});
+  if (found && *found) return true;
+  RowContext values = row_context(ctx);
+  values.default_printer = ctx.printing.NOMEREDE;
+  if (runtime::Status s = append_default_row(ctx, layout_of(Table::kConfimp), values); !s) {
+    // A lock not obtained has left ADD_REC's message on the status line.
+    if (s.code() != runtime::StatusCode::kLocked)
+      tell_write_failure(ctx, s, layout_of(Table::kConfimp).base,
+                         runtime::codepage::cp860("Não foi possível criar a configuração da impressora em "));
+    return false;
+  }
+  return true;
+}
+
 bool CRIA_SEQ(Context& ctx) {
   CallFrame frame(ctx, "CRIA_SEQ", __LINE__, __FILE__);
   ctx.printing.TEM_LASER = 0;
@@ -86,21 +89,9 @@ bool CRIA_SEQ(Context& ctx) {
   ctx.printing.STRING4.clear();
   if (!ABERTURA(ctx, Table::kConfimp)) return false;
   ctx.printing.NOMEREDE = default_printer_name(ctx);
+  if (!printer_row(ctx)) return false;
   WorkArea& area = ctx.engine.area(kConfimp);
-  if (!area.used()) return false;
-  ctx.engine.select(kConfimp);
-  auto found = area.seek(Value{ctx.folders.NUSU});
-  if (!found || !*found) {
-    RowContext values = row_context(ctx);
-    values.default_printer = ctx.printing.NOMEREDE;
-    if (runtime::Status s = append_default_row(ctx, layout_of(Table::kConfimp), values); !s) {
-      // A lock not obtained has left ADD_REC's message on the status line.
-      if (s.code() != runtime::StatusCode::kLocked)
-        tell_write_failure(ctx, s, layout_of(Table::kConfimp).base,
-                           runtime::codepage::cp860("Não foi possível criar a configuração da impressora em "));
-      return false;
-    }
-  } else if (trim(field_text(area, "NOMEREDE")) != ctx.printing.NOMEREDE) {
+  if (trim(field_text(area, "NOMEREDE")) != ctx.printing.NOMEREDE) {
     // The default printer of the system may have changed since the row was
     // written; the row follows it when it can be locked at once.
     store_row(ctx, default_printer_binding(), ctx.printing,

@@ -4,6 +4,7 @@
 #include "maintenance/folder_dialog.h"
 #include "maintenance/menu_handlers.h"
 #include "maintenance/taxpayer_changes.h"
+#include "maintenance/transfer.h"
 #include "shell/main_menu.h"
 
 namespace zep {
@@ -40,7 +41,7 @@ const MenuCommand kCommands[] = {
     {.code = 21, .bar = kOptions, .caption = "&Area de Trabalho",
      .description = "Seleciona drive e a pasta para guardar dados temporarios", .handler = temporary_folder_command, .opens_settings = true},
     {.code = 22, .bar = kOptions, .caption = "&Transferir Dados",
-     .description = "Transfere a declaracao de uma pasta para outra", .opens_settings = true},
+     .description = "Transfere a declaracao de uma pasta para outra", .handler = transfer_command, .opens_settings = true},
     {.code = 25, .bar = kOptions, .caption = "Mudar as &Cores",
      .description = "Seleciona as opcoes de ajustes nas cores e tonalidades do video", .handler = colours_command, .opens_settings = true},
     {.code = 26, .bar = kOptions, .caption = "&Gravar os dados",
@@ -52,7 +53,7 @@ const MenuCommand kCommands[] = {
     {.code = 29, .bar = kOptions, .caption = "Mudar C&PF",
      .description = "Modifica ou altera o CPF da declaracao inteira", .handler = cpf_change_command, .opens_settings = true},
     {.code = 30, .bar = kOptions, .caption = "C&opia Declaracao",
-     .description = "Copia uma declaracao ou parte dela para outra", .opens_settings = true},
+     .description = "Copia uma declaracao ou parte dela para outra", .handler = partial_copy_command, .opens_settings = true},
     {.code = 31, .bar = kOptions, .caption = "&Exporta Arquivo",
      .description = "Exporta arquivos no formato TXT para uso em outros locais", .handler = export_command, .opens_settings = true},
     {.code = 32, .bar = kOptions, .caption = "Valor do &Dolar",

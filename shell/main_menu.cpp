@@ -10,6 +10,7 @@
 #include "common/windows.h"
 #include "declaration/PRINCRUR.h"
 #include "maintenance/OPCRUR.h"
+#include "printing/COMUMIMP.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/net.h"
 #include "runtime/table/table.h"
@@ -50,22 +51,23 @@ int limit_of(const std::vector<int>& limits, int aqueimp) {
 
 void not_available(Context& ctx) { MENS(ctx, MessageMode::kWaitKey, cp860(kNotYetAvailable)); }
 
-// Code 52: the text-printer file of the last print run.
-void reprint_text_file(Context& ctx) {
-  ctx.printing.ARQ_IMP = ctx.folders.LOCTRAB + "NAO-DOS.TXT";
-  if (LF_ISFILE(ctx.printing.ARQ_IMP)) {
-    // Handing the file to the text-printing utility comes with printing.
-    not_available(ctx);
-    return;
+// The print choices of "&Selecao" (41 to 48): 41 to 45 come with the print
+// selection; 46 to 48 are the printer set-up's. Answers the chosen entry's
+// text (48: the copies' digit), "" when nothing was chosen.
+std::string SELITEMIMP(Context& ctx, int item) {
+  switch (item) {
+    case 46:
+      CONFIMP(ctx);
+      return {};
+    case 47:
+      text_printer_options(ctx);
+      return {};
+    case 48:
+      return ask_copies(ctx);
+    default:
+      not_available(ctx);
+      return {};
   }
-  AVISOSN(ctx, cp860("Selecione a impressora Nao DOS antes"), DialogKind::kOk);
-}
-
-// The print choices of "&Selecao" (41 to 48): the choosers come with
-// printing. Answers the chosen entry's text, "" when nothing was chosen.
-std::string SELITEMIMP(Context& ctx, int) {
-  not_available(ctx);
-  return {};
 }
 
 // Writes the exit settings into the terminal's CONFIG row.

@@ -198,6 +198,12 @@ ButtonCaption parse_caption(std::string_view caption) {
   return out;
 }
 
+std::string dialog_data(std::string_view text) {
+  std::string out(text);
+  std::replace(out.begin(), out.end(), ';', kDataSemicolon);
+  return out;
+}
+
 std::vector<std::string> dialog_lines(const MessageLines& message) {
   std::vector<std::string> out;
   for (const std::string& element : message) {
@@ -205,6 +211,7 @@ std::vector<std::string> dialog_lines(const MessageLines& message) {
     for (;;) {
       const std::size_t semi = element.find(';', start);
       std::string line = element.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+      std::replace(line.begin(), line.end(), kDataSemicolon, ';');  // dialog_data's ";" are text
       while (line.size() > kMaxLineWidth) {
         std::size_t cut = line.rfind(' ', kMaxLineWidth);
         if (cut == std::string::npos || cut == 0) cut = kMaxLineWidth;

@@ -67,7 +67,13 @@ struct ButtonCaption {
 };
 ButtonCaption parse_caption(std::string_view caption);
 // Splits at ";" and wraps lines longer than 50 characters at the last blank
-// (or at 50 when there is none).
+// (or at 50 when there is none). A ";" that dialog_data marked stays text.
 std::vector<std::string> dialog_lines(const MessageLines& message);
+
+// Data put into a dialog text (a folder or file name, a system's reason, a
+// taxpayer's name): its ";" are shown as they are and start no new line.
+// The mark is a control byte no name or text of the program holds.
+constexpr char kDataSemicolon = '\x1F';
+std::string dialog_data(std::string_view text);
 
 }  // namespace zep

@@ -127,6 +127,12 @@ TEST_F(DialogTest, MessageLinesBreakAtSemicolonsAndWrapAtFifty) {
   EXPECT_EQ(lines[5], std::string(45, 'y') + " fim");
 }
 
+// A ";" of the program's text starts a line; one inside inserted data does not.
+TEST_F(DialogTest, SemicolonsInsideInsertedDataStayOnTheirLine) {
+  const auto lines = dialog_lines({"A pasta " + dialog_data("/dados/a;b") + " falhou;Tente de novo."});
+  EXPECT_EQ(lines, (std::vector<std::string>{"A pasta /dados/a;b falhou", "Tente de novo."}));
+}
+
 TEST_F(DialogTest, AlertReturnsTheButtonNumberAndDefaultsToFechar) {
   t.then([&] {
      EXPECT_GE(t.find("Linha 1").first, 0);

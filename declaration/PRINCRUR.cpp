@@ -106,6 +106,13 @@ void edit_declaration(Context& ctx, Editing& e) {
     const EndChoice end = GETRURAL(ctx, e.decl, services);
     open_selection_window(ctx);
     MOSTR_PAG(ctx, e, 0);
+    if (end == EndChoice::kIgnore && e.save_pending) {
+      // "Ignore" cannot take back a save already partly stored: say so.
+      ALERT(ctx,
+            cp860("A última gravação desta declaração foi interrompida e será completada assim que houver "
+                  "espaço no disco.;As alterações feitas depois dela não serão gravadas."),
+            {"&Ok"});
+    }
     if (end == EndChoice::kIgnore || SALVATUDO(ctx, e, true)) break;
     FECHAJAN(ctx, kSelectionSlot);  // not saved: the declaration stays open
   }
@@ -394,6 +401,7 @@ void DECLARA(Context& ctx) {
     ctx.declaration.ULT_CPF = ctx.declaration.CPF;
     if (INIC_VAR(ctx, e, 1, !is_new)) edit_declaration(ctx, e);
     FECHA_PROV(ctx);
+    e.mark.release();  // the declaration is closed here
     e.take_over = false;
     ctx.engine.select(kRegisterArea);
     if (reg.used() && !seek_taxpayer(ctx, ctx.declaration.CPF)) (void)reg.go_top();

@@ -16,6 +16,7 @@
 #include "common/context.h"
 #include "entry/compute/declaration.h"
 #include "runtime/base/date.h"
+#include "store/open_marks.h"
 
 namespace zep {
 
@@ -35,6 +36,12 @@ struct Editing {
   // The declaration's time of use the income-tax program has been given
   // (TEM_USO as loaded; each transfer advances it).
   runtime::Decimal use_passed_on{};
+  // This terminal's live mark of the open declaration (store/open_marks.h):
+  // taken when it is loaded, let go when it is closed.
+  DeclarationMark mark;
+  // The last save stopped after part of it was stored: it will be completed
+  // by the next replay, whatever the user answers at the end.
+  bool save_pending = false;
 };
 
 // What the prompt is for: the declaration command loads what was chosen;

@@ -12,6 +12,7 @@
 #include "store/ROTIRUR.h"
 #include "store/access.h"
 #include "store/rows.h"
+#include "store/open_marks.h"
 #include "store/tables.h"
 
 namespace zep {
@@ -229,6 +230,72 @@ TEST_F(Prompt, NewTaxpayerGetsItsRegisterRowAtTheSave) {
   EXPECT_EQ(t.steps_left(), 0u);
   EXPECT_EQ(name_of("00000000191"), "CARLA     ");
   EXPECT_EQ(shown.first, 17);
+}
+
+// Terminal 02 has ANA's declaration open: opening it here says so, and
+// while it is open here terminal 02 sees this terminal's mark.
+TEST_F(Prompt, ADeclarationOpenAtAnotherTerminalIsToldWhenOpened) {
+  const std::string ana = "11144477735 ";
+  runtime::Result<DeclarationMark> other = DeclarationMark::take(runtime::table::posix_files(), folder + "/", ana, "02");
+  ASSERT_TRUE(other) << other.status().message();
+  bool warned = false;
+  Terminals seen_by_02;
+  t.type("11144477735");
+  t.then([&] {
+    warned = t.find("Esta declaração está aberta também no terminal 02.").first >= 0 &&
+             t.find("A última gravação substitui a do outro terminal.").first >= 0;
+    seen_by_02 = *terminals_with_declaration(runtime::table::posix_files(), folder + "/", "11144477735", "", "02");
+  });
+  t.then(kEnter);                        // Ok
+  t.then(kEsc).then(kEsc).then(kEnter);  // Termina? Sim
+  t.then(kEnter).then(kEsc);             // not in the income-tax program: Ok; leave the prompt
+  DECLARA(t.ctx);
+  EXPECT_TRUE(warned);
+  EXPECT_EQ(seen_by_02, (Terminals{"00"}));
+  EXPECT_EQ(t.steps_left(), 0u);
+  EXPECT_TRUE(terminals_with_declaration(runtime::table::posix_files(), folder + "/", "11144477735", "", "02")->empty());
+}
+
+// Another terminal includes the taxpayer while "Inclui?" waits: "Sim" loads
+// him as the registered taxpayer he now is, his name kept, and says so.
+TEST_F(Prompt, TaxpayerIncludedElsewhereWhileAskedIsLoadedAsRegistered) {
+  TestContext other;
+  other.ctx.folders.LOCARQ = other.ctx.folders.ARQDEF = other.ctx.folders.LOCTRAB = folder + "/";
+  other.ctx.folders.NUSU = "05";
+  DeclarationMark mark;
+  bool told = false;
+  std::string top_name;
+  t.type("00000000191");
+  t.then([&] {
+    ASSERT_TRUE(ABERTURA(other.ctx, Table::kZep909));
+    other.engine.select(9);
+    ASSERT_TRUE(ADD_REC(other.ctx, 5));
+    WorkArea& reg = other.engine.area(9);
+    ASSERT_TRUE(reg.put("CPF", Value{std::string("00000000191")}).is_ok());
+    ASSERT_TRUE(reg.put("NOMECONTR", Value{std::string("CARLA DE OUTRO TERMINAL")}).is_ok());
+    ASSERT_TRUE(reg.put("ESTATUS", Value{2.0}).is_ok());
+    ASSERT_TRUE(reg.unlock().is_ok() && reg.close().is_ok());
+    runtime::Result<DeclarationMark> taken =
+        DeclarationMark::take(runtime::table::posix_files(), folder + "/", "00000000191 ", "05");
+    ASSERT_TRUE(taken);
+    mark = std::move(*taken);
+  });
+  t.then(Key::character('S'));  // Inclui? Sim
+  t.then([&] {
+    told = t.find("Outro terminal acaba de incluir este contribuinte").first >= 0 &&
+           t.find("(ele está aberto no terminal 05).").first >= 0 &&
+           t.find("A declaração foi aberta com o que foi gravado.").first >= 0 &&
+           t.find("000.000.001-91  CARLA DE OUTRO TERMINAL").first == 17;
+  });
+  t.then(kEnter);  // Ok
+  t.then([&] { top_name = t.row(0); });
+  t.then(kEsc).then(kEsc).then(kEnter);  // Termina? Sim
+  t.then(kEnter).then(kEsc);
+  DECLARA(t.ctx);
+  EXPECT_TRUE(told);
+  EXPECT_NE(top_name.find("CARLA DE OUTRO TERMINAL"), std::string::npos) << top_name;
+  EXPECT_EQ(t.steps_left(), 0u);
+  EXPECT_EQ(name_of("00000000191"), "CARLA DE O");
 }
 
 TEST_F(Prompt, NameSearchFindsTheFirstNameAtOrAfterTheTypedPart) {

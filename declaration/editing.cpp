@@ -13,7 +13,10 @@
 #include "declaration/storage.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/table.h"
+#include "runtime/terminal/stop_request.h"
 #include "store/ROTIRUR.h"
+#include "store/access.h"
+#include "store/open_marks.h"
 #include "store/report.h"
 
 namespace zep {
@@ -45,6 +48,9 @@ bool try_again(Context& ctx, const std::string& text, const char* give_up) {
   return ALERT(ctx, cp860(text), {cp860("&Tentar de novo"), cp860(give_up)}) == 1;
 }
 
+// " (ZEP509)" after a text that names the table concerned; "" when none is.
+std::string named(const std::string& table) { return table.empty() ? std::string() : " (" + dialog_data(table) + ")"; }
+
 // `text` is code page 860.
 void tell(Context& ctx, const std::string& text, const runtime::Status& why) {
   if (!why.is_ok()) note_failure(ctx, why);
@@ -71,6 +77,32 @@ void saving_window(Context& ctx, bool final, const std::string& name) {
   std::string text = cp860("Salvando as informações");
   text.resize(2 * bar_width(2), ' ');  // both rows covered, the bar's blank
   ESCRJAN(ctx, kProgressSlot, text);
+}
+
+// Marks the declaration as open here and tells who else has it open (the
+// later save replaces the other's: both users should know).
+void take_mark(Context& ctx, Editing& e, bool registered_meanwhile) {
+  e.mark.release();
+  const std::string key = e.decl.CPF + e.decl.ATV_EXTER;
+  runtime::Result<DeclarationMark> mark =
+      DeclarationMark::take(ctx.engine.files(), os_path(ctx.folders.LOCARQ), key, ctx.folders.NUSU);
+  if (mark) e.mark = std::move(*mark);
+  else note_failure(ctx, mark.status());  // the mark only warns: the declaration opens all the same
+  runtime::Result<Terminals> others = other_terminals_with(ctx, e.decl.CPF, e.decl.ATV_EXTER);
+  if (!others) note_failure(ctx, others.status());
+  const Terminals who = others ? *others : Terminals{};
+  if (registered_meanwhile) {
+    tell(ctx,
+         cp860("Outro terminal acaba de incluir este contribuinte") +
+             (who.empty() ? std::string(".") : cp860(";(ele está aberto ") + at_terminals_text(who) + ").") +
+             cp860(";A declaração foi aberta com o que foi gravado."),
+         runtime::Status::ok());
+  } else if (!who.empty()) {
+    tell(ctx,
+         cp860("Esta declaração está aberta também ") + at_terminals_text(who) +
+             cp860(".;A última gravação substitui a do outro terminal."),
+         runtime::Status::ok());
+  }
 }
 
 }  // namespace
@@ -100,6 +132,7 @@ bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing) {
   e.last_save = ctx.clock.seconds();
   e.last_save_day = ctx.clock.today();
   e.progress.clear();
+  e.save_pending = false;
   ctx.folders.MOS_MENS = false;
 
   // The declaration values start cleared; an existing taxpayer's register
@@ -110,6 +143,14 @@ bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing) {
   e.decl.NVALDOLAR = Decimal::from_double(ctx.installation.NVALDOLAR);
   LIMPVAR(ctx, e);
   e.next_status = status;
+  // A taxpayer another terminal included while "Inclui?" waited for its
+  // answer is loaded as the existing taxpayer he now is, name included.
+  bool registered_meanwhile = false;
+  if (!existing) {
+    runtime::Result<bool> now = register_has(ctx, ctx.declaration.CPF);
+    registered_meanwhile = now && *now;
+    existing = registered_meanwhile;
+  }
   if (existing) ESCRLCOL(ctx, kSelectionSlot, 5, 3, cp860("Reprocessando os dados..."));
   for (;;) {
     // A load tried again draws its bar again from the beginning.
@@ -132,7 +173,7 @@ bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing) {
       if (try_again(ctx, "Aguardando outro Terminal carregar dados...", "&Desistir")) continue;
       return false;
     }
-    tell(ctx, cp860("A declaração não pôde ser lida (" + r.table + "): ") + reason_text(r.why), r.why);
+    tell(ctx, cp860("A declaração não pôde ser lida") + named(r.table) + ".;" + reason_text(r.why), r.why);
     return false;
   }
   if (existing) {
@@ -145,11 +186,15 @@ bool INIC_VAR(Context& ctx, Editing& e, int mode, bool existing) {
   }
   e.decl.SO_TOTAL = existing ? e.decl.SO_TOTAL : true;
   e.use_passed_on = e.decl.TEM_USO;
+  if (registered_meanwhile) MOSTR_PAG(ctx, e, 0);  // his name, before he is told why
+  take_mark(ctx, e, registered_meanwhile);
   return true;
 }
 
 bool SALVATUDO(Context& ctx, Editing& e, bool final) {
   CallFrame frame(ctx, "SALVATUDO", __LINE__, __FILE__);
+  // A SIGTERM or SIGHUP now ends the program only once the save is over.
+  const runtime::terminal::StopDeferred finish_first;
   e.progress.clear();
   ctx.folders.MOS_MENS = false;
   saving_window(ctx, final, e.decl.reg.NOMECONTR);
@@ -177,10 +222,19 @@ bool SALVATUDO(Context& ctx, Editing& e, bool final) {
       if (try_again(ctx, text, "Tentar &depois")) continue;
     } else if (r.outcome == StorageOutcome::kRefused) {
       tell(ctx, cp860(r.why.message()), runtime::Status::ok());
+    } else if (r.pending) {
+      // Part of the save is stored: what stays pending is completed before
+      // anyone reads the declaration again, so the user is told that.
+      e.save_pending = true;
+      tell(ctx,
+           cp860("A gravação da declaração foi interrompida") + named(r.table) + ".;" + reason_text(r.why) +
+               cp860(";Ela será completada assim que houver espaço: ao gravar de novo, ou ao abrir uma "
+                     "declaração ou o programa, aqui ou em outro terminal."),
+           r.why);
     } else {
       tell(ctx,
-           cp860("A declaração não foi gravada (" + r.table + "): ") + reason_text(r.why) +
-               cp860(". Os dados continuam abertos; grave de novo."),
+           cp860("A declaração não foi gravada") + named(r.table) + ".;" + reason_text(r.why) +
+               cp860(";Nada foi alterado. Os dados continuam abertos: grave de novo."),
            r.why);
     }
     break;
@@ -198,6 +252,7 @@ bool SALVATUDO(Context& ctx, Editing& e, bool final) {
   MENS(ctx);
   ctx.console.screen().show_cursor(true);
   if (saved) {
+    e.save_pending = false;
     e.decl.reg.ATV_EXTER = e.decl.reg.ATV_EXTER.empty() ? e.decl.ATV_EXTER : e.decl.reg.ATV_EXTER;
     e.next_status = static_cast<int>(e.decl.reg.ESTATUS.to_double());
     // The name typed on page 1 is the taxpayer's from now on: the prompt

@@ -279,6 +279,16 @@ std::string match_of(const std::vector<int>& index, const std::vector<Value>& re
   return out;
 }
 
+// Lets the register's locks go on every way out of a save or a replay: a
+// save that stopped (a full disk, a value refused) must not keep the
+// taxpayer's row from the other workstations. Unlocking what is not locked
+// does nothing.
+struct RegisterRelease {
+  Context& ctx;
+  const char* why;  // why nothing more can be done when the unlock fails
+  ~RegisterRelease() { note_unmended(ctx, ctx.engine.area(kRegisterArea).unlock(), why); }
+};
+
 // What one table needs. The stored records of the key, in the table's
 // order, take the journal's records of the same rank; only those that differ
 // are written, those past the journal's end are deleted and the journal's
@@ -463,6 +473,7 @@ StorageResult apply_journal(Context& ctx, const SaveJournal& j, const JournalPla
 
   WorkArea& reg = area_of(ctx, kRegisterArea);
   ctx.engine.select(kRegisterArea);
+  const RegisterRelease release{ctx, "register lock let go: the journal's register values were not all written"};
   if (Result<int> dropped = drop_torn_appends(reg); !dropped) return failed(dropped.status(), "ZEP909");
   Result<bool> found = seek_register(ctx, j.key.substr(0, 11));
   if (!found) return failed(found.status(), "ZEP909");
@@ -745,14 +756,14 @@ StorageResult save_declaration(Context& ctx, compute::Declaration& d, const Save
     close_declaration_tables(ctx);
     return held(st, "ZEP909");
   }
+  // Every way out from here lets the register row go (invariant 5).
+  const RegisterRelease release{ctx, "register lock let go: the save stopped or is over"};
   JournalPlan plan;
   if (StorageResult r = plan_journal(ctx, *journal, plan); !r.ok()) {
-    note_unmended(ctx, area_of(ctx, kRegisterArea).unlock(), "register lock let go: the save stopped before writing");
     close_declaration_tables(ctx);
     return r;
   }
   if (plan.nothing_to_do()) {  // stored as it stands: nothing to write
-    note_unmended(ctx, area_of(ctx, kRegisterArea).unlock(), "register lock let go: the save had nothing to write");
     close_declaration_tables(ctx);
     return {};
   }
@@ -760,7 +771,6 @@ StorageResult save_declaration(Context& ctx, compute::Declaration& d, const Save
   const std::string folder = os_path(ctx.folders.LOCARQ);
   Result<HeldJournal> written = HeldJournal::write(files, folder, journal_path(folder, ctx.folders.NUSU), *journal);
   if (!written) {
-    note_unmended(ctx, area_of(ctx, kRegisterArea).unlock(), "register lock let go: the save's journal was not written");
     close_declaration_tables(ctx);
     return failed(written.status());
   }
@@ -768,6 +778,7 @@ StorageResult save_declaration(Context& ctx, compute::Declaration& d, const Save
   StorageResult r = apply_journal(ctx, *journal, plan, probe);
   if (!r.ok()) {  // the journal stays: the next replay, by anyone, finishes this save
     close_declaration_tables(ctx);
+    r.pending = true;
     return r;
   }
   // Invariant (4): emptied before the locks go, so that no later save of

@@ -22,7 +22,12 @@
 //      workstation's save of the other activity location, IMPRE and CONV
 //      stay as they are;
 //  (4) the journal is emptied only after every table is written and synced,
-//      and before the tables' locks are let go.
+//      and before the tables' locks are let go;
+//  (5) a save stopped after its journal was written (a full disk) keeps the
+//      journal pending and lets every lock go, the register row's included:
+//      every load, save and start-up replays pending journals before it
+//      reads, so the save is completed before anyone sees the declaration
+//      through the program, and the user is told it will be (`pending`).
 // A save that would write nothing (the declaration is stored as it stands)
 // writes no journal either.
 // Loading finishes stopped saves first, then reads the declaration with all
@@ -55,6 +60,9 @@ struct StorageResult {
   StorageOutcome outcome = StorageOutcome::kDone;
   runtime::Status why{};
   std::string table{};  // the table concerned (its alias), "" when none
+  // kFailed after the save's journal was written: the stored declaration is
+  // between the two saves until a replay completes this one (invariant 5).
+  bool pending = false;
   bool ok() const { return outcome == StorageOutcome::kDone; }
 };
 

@@ -10,6 +10,7 @@
 #include "runtime/table/table.h"
 #include "runtime/terminal/console.h"
 #include "runtime/terminal/ncurses_backend.h"
+#include "runtime/terminal/stop_request.h"
 #include "shell/application.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
       rc = zep::run_application(console, engine, argument);
     } catch (const terminal::InputClosed&) {
       rc = 0;
+    } catch (const terminal::StopRequested& stop) {
+      rc = 128 + stop.signal;  // as a shell reports a program a signal ended
     } catch (const std::exception& e) {
       failure = e.what();
       rc = 1;

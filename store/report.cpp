@@ -31,9 +31,40 @@ std::string failed_file(const Status& s, std::string_view fallback) {
   return runtime::codepage::from_utf8(m.substr(0, colon));
 }
 
+// The system's reason for a refused read or write, named in brackets at
+// the end of the engine's message ("... [ENOSPC]"); "" when none is.
+std::string system_reason(const Status& why) {
+  const std::string& m = why.message();
+  const std::size_t open = m.rfind(" [E");
+  if (open == std::string::npos || m.back() != ']') return {};
+  const std::string name = m.substr(open + 2, m.size() - open - 3);
+  static const std::pair<const char*, const char*> kReasons[] = {
+      {"ENOSPC", "Disco cheio: não há espaço livre para gravar."},
+      {"EDQUOT", "Cota de disco esgotada: não há espaço livre para gravar."},
+      {"EFBIG", "O arquivo chegou ao tamanho máximo que o sistema permite."},
+      {"EACCES", "Sem permissão para ler ou gravar o arquivo."},
+      {"EPERM", "Sem permissão para ler ou gravar o arquivo."},
+      {"EROFS", "O disco só permite leitura."},
+      {"EIO", "Erro de leitura ou gravação no disco."},
+      {"ENOENT", "O arquivo ou a pasta não foi encontrado."},
+      {"ENOTDIR", "Parte do caminho do arquivo não é uma pasta."},
+      {"ENAMETOOLONG", "O nome do arquivo é longo demais."},
+      {"EMFILE", "Arquivos abertos demais."},
+      {"ENFILE", "Arquivos abertos demais no sistema."},
+      {"ESTALE", "A conexão com o disco da rede foi perdida."},
+      {"ENOTCONN", "A conexão com o disco da rede foi perdida."},
+      {"EHOSTDOWN", "A conexão com o disco da rede foi perdida."},
+      {"ETIMEDOUT", "A conexão com o disco da rede foi perdida."},
+  };
+  for (const auto& [code, text] : kReasons)
+    if (name == code) return cp860(text);
+  return {};
+}
+
 }  // namespace
 
 std::string reason_text(const Status& why) {
+  if (std::string system = system_reason(why); !system.empty()) return system;
   switch (why.code()) {
     case StatusCode::kOk:
       return {};
@@ -53,7 +84,7 @@ std::string reason_text(const Status& why) {
 
 void tell_open_failure(Context& ctx, const Status& why, std::string_view table) {
   note_failure(ctx, why);
-  const std::string file = failed_file(why, table);
+  const std::string file = dialog_data(failed_file(why, table));
   MessageLines lines;
   if (why.code() == StatusCode::kCorrupt && ends_with_cdx(file)) {
     lines = {cp860("O índice ") + file + cp860(" está danificado."),
@@ -77,7 +108,7 @@ void tell_write_failure(Context& ctx, const Status& why, std::string_view file, 
   const std::string advice = why.code() == StatusCode::kInvalid
                                  ? cp860("Anote esta mensagem e avise o suporte do programa.")
                                  : cp860("Verifique se a pasta existe, se pode ser gravada e se há espaço livre.");
-  AVISOSN(ctx, MessageLines{std::string(action) + std::string(file) + ".", reason_text(why), advice}, DialogKind::kOk);
+  AVISOSN(ctx, MessageLines{std::string(action) + dialog_data(file) + ".", reason_text(why), advice}, DialogKind::kOk);
 }
 
 void tell_user(Context& ctx, const StoreStatus& s) {
@@ -103,7 +134,7 @@ void tell_user(Context& ctx, const StoreStatus& s) {
       const FieldSpec* field = list == nullptr ? nullptr : find_field(*list, "DIRETOR");
       close_message_window(ctx);
       AVISOSN(ctx,
-              MessageLines{cp860("A pasta de definições ") + folder,
+              MessageLines{cp860("A pasta de definições ") + dialog_data(folder),
                            cp860("tem mais de ") + std::to_string(field == nullptr ? 0 : field->length) +
                                cp860(" caracteres e não cabe em ") + s.file() + ".",
                            cp860("Use uma pasta de nome mais curto (variável DIR2009).")},

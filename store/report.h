@@ -23,8 +23,11 @@ namespace zep {
 // naming the file, what could not be done and what to do.
 void tell_user(Context& ctx, const StoreStatus& what);
 
-// A short Portuguese reason for a failure, by its kind: "o arquivo está em
-// uso em outro terminal", "o sistema recusou a gravação", ...
+// A Portuguese sentence (capital letter, final full stop) giving the reason
+// for a failure: the system's own reason when it gave one ("Disco cheio: não
+// há espaço livre para gravar.", "Sem permissão para ler ou gravar o
+// arquivo."), otherwise the failure's kind ("O arquivo ou o registro está em
+// uso em outro terminal."). Put into a dialog, it is dialog data already.
 std::string reason_text(const runtime::Status& why);
 
 // A file that could not be opened: a damaged index, a damaged table or

@@ -3,6 +3,7 @@
 // killed in the middle leaves, what other workstations see meanwhile.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -254,6 +255,60 @@ TEST(BulkAppend, TheOtherEngineReadsWhatAKilledBulkAppendLeft) {
   EXPECT_GT(records, 1000);
   EXPECT_LT(records, 1500);
   EXPECT_EQ(lines("T.order.txt"), records + 1);  // its first line names the key
+  std::filesystem::remove_all(dir);
+}
+
+// A disk that fills in the middle of a bulk append (here a file-size limit,
+// which also stops a write part of the way): the commit fails with the
+// system's reason and the file ends where its counted records do, so no
+// later exclusive open counts in records nobody finished writing.
+TEST(BulkAppend, AFullDiskLeavesNoRecordPastTheCount) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zep_full_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string table = (dir / "T.dbf").string();
+  FixedClock clock(Date::from_ymd(2009, 3, 2), 0);
+  {
+    Engine engine(posix_files(), clock);
+    WorkArea& a = engine.area(1);
+    ASSERT_TRUE(engine.create_table(table, wide_fields()));
+    ASSERT_TRUE(a.use(table, OpenOptions{true, false, ""}));
+    for (int n = 1; n <= 10; ++n) ASSERT_TRUE(a.append_blank().is_ok() && fill(a, n).is_ok());
+    ASSERT_TRUE(a.close());
+  }
+  const std::uintmax_t before = std::filesystem::file_size(table);
+  // Records written one at a time; records gathered and written together.
+  for (const int batch : {1, 300}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Engine engine(posix_files(), clock);  // a refused write fails instead of ending the process
+      WorkArea& a = engine.area(1);
+      if (!a.use(table, OpenOptions{true, false, ""}).is_ok()) ::_exit(2);
+      const rlimit limit{static_cast<rlim_t>(before + 500), static_cast<rlim_t>(before + 500)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+      Status s = batch > 1 ? a.begin_bulk_append() : Status::ok();
+      for (int n = 1; s && n <= std::max(batch, 5); ++n) {
+        s = a.append_blank();
+        if (s) s = fill(a, n);
+        if (s && batch == 1) s = a.commit();
+      }
+      if (s) s = a.commit();
+      if (s) ::_exit(4);
+      ::_exit(s.message().find("[EFBIG]") != std::string::npos ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "batch " << batch;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "batch " << batch;
+    EXPECT_EQ(std::filesystem::file_size(table), before) << "batch " << batch;
+    Engine engine(posix_files(), clock);
+    WorkArea& a = engine.area(1);
+    ASSERT_TRUE(a.use(table, OpenOptions{true, false, ""}));
+    EXPECT_EQ(*a.reccount(), 10u) << "batch " << batch;
+    ASSERT_TRUE(a.close());
+  }
   std::filesystem::remove_all(dir);
 }
 

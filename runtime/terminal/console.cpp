@@ -1,8 +1,11 @@
 #include "runtime/terminal/console.h"
 
+#include "runtime/terminal/stop_request.h"
+
 namespace runtime::terminal {
 
 std::optional<keys::Key> Console::take(int timeout_ms) {
+  end_if_stop_requested();
   if (!pushed_.empty()) {
     keys::Key k = pushed_.front();
     pushed_.pop_front();

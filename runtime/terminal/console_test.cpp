@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "runtime/terminal/headless_backend.h"
+#include "runtime/terminal/stop_request.h"
 
 namespace runtime::terminal {
 namespace {
@@ -22,6 +27,36 @@ TEST_F(ConsoleTest, ReadingAKeyShowsTheScreenFirst) {
   EXPECT_EQ(console.read_key(), Key::plain(KeyCode::kEnter));
   EXPECT_EQ(backend.shown().text_at(2, 3, 3), "ola");
   EXPECT_EQ(console.last_key(), Key::plain(KeyCode::kEnter));
+}
+
+// SIGTERM and SIGHUP never cut the program short: while a StopDeferred lives
+// keys are read as usual; the first key read after it ends the program.
+// (In a child process: the request cannot be taken back.)
+TEST_F(ConsoleTest, AStopSignalEndsTheProgramAtTheNextKeyReadOutsideADeferral) {
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      catch_stop_signals();
+      backend.type("ab");
+      {
+        StopDeferred saving;
+        ::raise(sig);
+        if (stop_signal() != sig) ::_exit(2);
+        if (console.read_key() != Key::character('a')) ::_exit(3);
+      }
+      try {
+        (void)console.read_key();
+      } catch (const StopRequested& stop) {
+        ::_exit(stop.signal == sig ? 0 : 4);
+      }
+      ::_exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << sig << " ended the process";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "signal " << sig;
+  }
 }
 
 TEST_F(ConsoleTest, PushedKeysComeFirst) {

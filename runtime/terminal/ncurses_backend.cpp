@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <clocale>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 #include "runtime/codepage/cp860.h"
 #include "runtime/keys/key_decoder.h"
+#include "runtime/terminal/stop_request.h"
 
 namespace runtime::terminal {
 namespace {
@@ -67,6 +69,26 @@ std::int64_t now_ms() {
 // to curses' (black, red, green, yellow, blue, magenta, cyan, white).
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// The terminal types people use that draw this program well.
+constexpr char kWorkingTypes[] = "xterm-256color, xterm, screen-256color, tmux-256color, linux";
+
+// What is wrong with the terminal type TERM names: `known` false when curses
+// does not know it; true when it does but cannot place the cursor (a "dumb"
+// terminal would show nothing at all).
+Status terminal_type_refused(const std::string& name, bool known) {
+  const std::string advice = std::string(". Defina TERM com um tipo que funciona, por exemplo: ") + kWorkingTypes +
+                             " (export TERM=xterm-256color).";
+  if (name.empty()) return Status::invalid("a variável TERM não está definida" + advice);
+  if (!known) return Status::invalid("o tipo de terminal em TERM (" + name + ") não é conhecido neste computador" + advice);
+  return Status::invalid("o tipo de terminal em TERM (" + name + ") não posiciona o cursor e não mostraria a tela" +
+                         advice);
+}
+
+bool places_cursor() {
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
+}
 
 }  // namespace
 
@@ -149,13 +171,21 @@ struct NcursesBackend::Rep {
 
 Result<std::unique_ptr<NcursesBackend>> NcursesBackend::open() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-    return Status::invalid("zep2009 precisa de um terminal (standard input and output must be a terminal)");
+    return Status::invalid("zep2009 precisa de um terminal: a entrada e a saída padrão devem ser um terminal");
   std::setlocale(LC_ALL, "");
+  const char* term = std::getenv("TERM");
+  const std::string term_name = term == nullptr ? "" : term;
+  if (term_name.empty()) return terminal_type_refused(term_name, false);
   if (tcgetattr(STDIN_FILENO, &g_saved.modes) == 0) g_saved.valid = true;
   auto rep = std::make_unique<Rep>();
   rep->term = newterm(nullptr, stdout, stdin);
-  if (!rep->term) return Status::invalid("the terminal type in TERM is not known to curses");
+  if (!rep->term) return terminal_type_refused(term_name, false);
   set_term(rep->term);
+  if (!places_cursor()) {
+    endwin();
+    delscreen(rep->term);
+    return terminal_type_refused(term_name, true);
+  }
   raw();  // the break key is an ordinary byte: it stops nothing
   noecho();
   nonl();
@@ -166,8 +196,10 @@ Result<std::unique_ptr<NcursesBackend>> NcursesBackend::open() {
   struct sigaction sa {};
   sa.sa_handler = restore_from_signal;
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT})
-    sigaction(sig, &sa, nullptr);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  // SIGTERM and SIGHUP end the program at its next key, after a save under
+  // way; the terminal is then given back by the destructor.
+  catch_stop_signals();
   struct sigaction wa {};
   wa.sa_handler = on_resize;
   sigemptyset(&wa.sa_mask);
@@ -183,8 +215,8 @@ NcursesBackend::~NcursesBackend() {
   write_all(kReset, sizeof kReset - 1);
   if (g_saved.valid) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved.modes);
   delscreen(rep_->term);
-  for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGWINCH})
-    signal(sig, SIG_DFL);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGWINCH}) signal(sig, SIG_DFL);
+  default_stop_signals();
 }
 
 void NcursesBackend::show(const Screen& screen) { rep_->draw(screen); }
@@ -209,6 +241,7 @@ void NcursesBackend::resume() {
 std::optional<keys::Key> NcursesBackend::read_key(int timeout_ms) {
   std::int64_t start = now_ms();
   for (;;) {
+    end_if_stop_requested();
     if (!rep_->ready.empty()) {
       keys::Key k = rep_->ready.front();
       rep_->ready.pop_front();

@@ -5,8 +5,9 @@
 // KeyDecoder, so every terminal gives the same keys. Draws at the top-left
 // of a larger terminal and says so while the terminal is smaller than 80 × 25.
 // The terminal is restored by the destructor and, through a handler that
-// writes the reset sequences and the saved terminal modes, on a fatal signal
-// and on SIGTERM/SIGHUP.
+// writes the reset sequences and the saved terminal modes, on a fatal signal.
+// SIGTERM and SIGHUP end the program at its next key read (stop_request.h),
+// so the destructor gives the terminal back then.
 
 #include <deque>
 #include <memory>

@@ -419,15 +419,25 @@ Status DbfFile::append_records(const char* recs, std::uint32_t n, Date today) {
     if (record_length_ < sizeof buf) {
       std::memcpy(buf, recs, record_length_);
       buf[record_length_] = kEofMark;
-      if (Status s = file_->write_at(at, buf, record_length_ + 1); !s) return s;
+      if (Status s = file_->write_at(at, buf, record_length_ + 1); !s) return cut_back(at, s);
       count_ += 1;
       return write_header(today);
     }
   }
-  if (Status s = file_->write_at(at, recs, bytes); !s) return s;
-  if (Status s = file_->write_at(at + bytes, &kEofMark, 1); !s) return s;
+  if (Status s = file_->write_at(at, recs, bytes); !s) return cut_back(at, s);
+  if (Status s = file_->write_at(at + bytes, &kEofMark, 1); !s) return cut_back(at, s);
   count_ += n;
   return write_header(today);
+}
+
+Status DbfFile::cut_back(std::uint64_t at, Status failed) {
+  // A write a full disk refused may have placed some whole records past the
+  // count; left there, an exclusive open would count them in. The file ends
+  // again where the counted records do (freeing what the write took).
+  blocks_.clear();
+  const bool mended = file_->truncate(at).is_ok() && file_->write_at(at, &kEofMark, 1).is_ok();
+  (void)mended;  // the write's own failure is what the caller reports
+  return failed;
 }
 
 Status DbfFile::write_held(Date today) {
@@ -438,7 +448,7 @@ Status DbfFile::write_held(Date today) {
   held_.push_back(kEofMark);
   Status s = file_->write_at(at, held_.data(), held_.size());
   held_.pop_back();
-  if (!s) return s;
+  if (!s) return cut_back(at, s);
   held_.clear();
   blocks_.clear();  // the last block grows
   return write_header(today);

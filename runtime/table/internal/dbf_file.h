@@ -142,6 +142,9 @@ class DbfFile {
   std::uint32_t held_records() const { return static_cast<std::uint32_t>(held_.size() / record_length_); }
   std::size_t held_bytes() const { return held_.size(); }
   Status write_held(Date today);
+  // After a refused append at `at`: the file ends where the counted records
+  // do; answers `failed`.
+  Status cut_back(std::uint64_t at, Status failed);
   // Forgets the held records (record_count() goes back to what is on disk).
   void drop_held() {
     count_ = stored();

@@ -16,8 +16,12 @@
 namespace runtime::table {
 namespace {
 
+// "path: write failed: No space left on device [ENOSPC]": the name in
+// brackets lets the program tell the user the reason in its own words
+// (store/report.h), whatever the language of the system's text.
 std::string describe(const std::string& path, const char* what, int err) {
-  return path + ": " + what + ": " + std::strerror(err);
+  const char* name = strerrorname_np(err);
+  return path + ": " + what + ": " + std::strerror(err) + " [" + (name != nullptr ? name : "E?") + "]";
 }
 
 std::uint64_t magic_of(const struct statfs& st) {
@@ -233,7 +237,12 @@ class PosixFiles final : public Files {
 }  // namespace
 
 Files& posix_files() {
-  static PosixFiles files;  // stateless; shared by the whole program
+  static PosixFiles files = [] {
+    // A file-size limit (ulimit -f) makes a write that passes it fail with
+    // EFBIG, told like a full disk, instead of ending the program.
+    ::signal(SIGXFSZ, SIG_IGN);
+    return PosixFiles();
+  }();  // stateless; shared by the whole program
   return files;
 }
 

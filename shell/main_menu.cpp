@@ -10,6 +10,7 @@
 #include "common/windows.h"
 #include "declaration/PRINCRUR.h"
 #include "maintenance/OPCRUR.h"
+#include "printing/IMPRUR.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/net.h"
 #include "runtime/table/table.h"
@@ -59,13 +60,6 @@ void reprint_text_file(Context& ctx) {
     return;
   }
   AVISOSN(ctx, cp860("Selecione a impressora Nao DOS antes"), DialogKind::kOk);
-}
-
-// The print choices of "&Selecao" (41 to 48): the choosers come with
-// printing. Answers the chosen entry's text, "" when nothing was chosen.
-std::string SELITEMIMP(Context& ctx, int) {
-  not_available(ctx);
-  return {};
 }
 
 // Writes the exit settings into the terminal's CONFIG row.

@@ -1,11 +1,11 @@
 #include "printing/COMUMIMP.h"
 
 #include <cctype>
-#include <cstdio>
 #include <string>
 
 #include "common/utilities.h"
 #include "common/diagnostics.h"
+#include "printing/cups.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
 #include "store/settings.h"
@@ -25,25 +25,9 @@ constexpr int kConfimp = number(Table::kConfimp);
 
 }  // namespace
 
-std::string parse_lpstat_default(std::string_view output) {
-  const auto nl = output.find('\n');
-  std::string_view line = output.substr(0, nl);
-  const auto colon = line.rfind(": ");
-  if (colon == std::string_view::npos) return {};
-  return trim(line.substr(colon + 2));
-}
-
 std::string default_printer_name(Context& ctx) {
   if (ctx.system.default_printer) return ctx.system.default_printer();
-  // The printing service answers through its command; without it (no CUPS
-  // client installed) the shell's "not found" goes to /dev/null.
-  FILE* pipe = ::popen("lpstat -d </dev/null 2>/dev/null", "r");
-  if (pipe == nullptr) return {};
-  std::string out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, pipe) != nullptr && out.size() < 4096) out += buf;
-  ::pclose(pipe);
-  return parse_lpstat_default(out);
+  return printing::cups_default_destination();
 }
 
 std::string MONTASTRG(Context& ctx, std::string_view sequence) {

@@ -1,7 +1,19 @@
 #pragma once
-// The terminal's printer configuration as start-up needs it: the control
-// sequence notation of the printer models and the rebuilding of the control
-// strings from the terminal's CONFIMP row.
+// The terminal's printer configuration and the print run's output: the
+// control sequence notation of the printer models, the rebuilding of the
+// control strings from the terminal's CONFIMP row, the opening and closing
+// of the output target, the readiness check, the abandon check and the
+// hand-over to the text-printer utility.
+//
+// Output targets on Linux (ARQ_IMP names the one open):
+//   NOMEIMP "NAO DOS"       LOCTRAB + "NAO-DOS.TXT", handed to nodosimp
+//   NROLPT = NROCOM = 0     LOCTRAB + SAIDAPR + ".TXT" (blank: "RELATOR.TXT")
+//   LOCIMPR "R"             a raw job on the CUPS destination NOMEREDE
+//   NROLPT n                /dev/usb/lp(n-1) or /dev/lp(n-1) when it can be
+//                           written, otherwise a raw job on the CUPS default
+//                           destination; PRONTO first
+//   NROCOM n                /dev/ttyS(n-1)
+// Every file target also gets a PDF of the same stem (".pdf") when it closes.
 //
 // Control sequence notation. A stored sequence is text in which
 //   <nnn>   three decimal digits: the byte with that code
@@ -15,6 +27,7 @@
 #include <string_view>
 
 #include "common/context.h"
+#include "printing/print_stream.h"
 
 namespace zep {
 
@@ -33,13 +46,70 @@ std::string MONTASTRG(Context& ctx, std::string_view sequence);
 bool CRIA_SEQ(Context& ctx);
 
 // The name of the system's default printer: ctx.system.default_printer when a test
-// installed one, otherwise the destination `lpstat -d` names; "" when there
-// is no printing service or no default printer.
+// installed one, otherwise the CUPS default destination; "" when there is no
+// print server or no default destination.
 std::string default_printer_name(Context& ctx);
 
-// Reads "system default destination: NAME" (or its translations: the text
-// after the last ": ") from `lpstat -d` output; "" for "no system default
-// destination" and anything else without a name.
-std::string parse_lpstat_default(std::string_view output);
+// --- The print run's output ------------------------------------------------
+
+// Opens the run's output target (table above), truncating a file, and sets
+// the print stream to row 0, column 0; ARQ_IMP names the target. False, with
+// the user told why, when the printer-off dialog was left with "Abandona",
+// the file is held by another run, the stem is not a file name or the device
+// cannot be opened; the run then ends as after "Abandona".
+bool PREP_IMP(Context& ctx);
+
+// A file-name stem that stays in the temporary folder: no "/", "\\", "..",
+// control bytes. Blank is valid (it means "RELATOR").
+bool valid_file_stem(std::string_view stem);
+
+// The readiness check: a serial port and the network option are ready;
+// otherwise LPT_OK, and while it fails the dialog "Impressora  desligada ou
+// sem papel" with "Abandona" (false), "Pronto" (test again) and "Ignore"
+// (true); Esc shows the dialog again.
+bool PRONTO(Context& ctx);
+
+// True when the port is 1 to 9 and the default printer (NOMEREDE) exists on
+// the print server, is not stopped and accepts jobs, whatever the port.
+bool LPT_OK(Context& ctx, int port);
+
+// Between page sets: discards the keys typed ahead up to an Esc; after an Esc
+// asks "Abandona a impressão ???" and "Sim" sets CAN_IMP. An output that has
+// failed is told and sets CAN_IMP too. Answers CAN_IMP.
+bool PAREIMP(Context& ctx);
+
+// The stream the printouts write into: the open target's, or one that
+// discards everything when no target is open (after an abandon, say).
+printing::PrintStream& print_stream(Context& ctx);
+
+// Ends the run's output: the stream is flushed, a file gets its PDF and is
+// released, a job goes to the print server. True when everything arrived
+// (or nothing was open); otherwise the user is told and CAN_IMP is set.
+bool close_print_target(Context& ctx);
+
+// The divider lines for the printer mode: 80 and 135 underscores in
+// text-printer mode, 79 and 132 hyphens otherwise.
+void set_divider_lines(Context& ctx);
+
+// The laser preamble of every page set when TEM_LASER is set: QLIN to 0 and,
+// at row 0, column 0, ESC "&l74P" ESC "(s0P" (ejecting a partly printed page).
+void write_laser_preamble(Context& ctx);
+
+// Removes the final form feed of the text-printer file: when the byte before
+// the last one is a form feed it becomes a blank. False when the file cannot
+// be opened or is empty.
+bool READSTREAM(Context& ctx, const std::string& file);
+
+// Hands the text-printer file ARQ_IMP to nodosimp (in text-printer mode
+// only, unless `reprint`): closes the selection window, removes the final
+// form feed, shows "Aguarde! Preparando impressao Nao DOS....." and runs
+// "nodosimp <file> 80 [pre/sel|pre|sel]" as MOSTEL and MOSIMP say, without
+// a shell. An empty file gives "Nada para imprimir!!"; a utility that fails
+// is told.
+void IMP_TXT(Context& ctx, bool reprint = false);
+
+// Code 52: hands the last text-printer file over again, or says
+// "Selecione a impressora Nao DOS antes" when there is none.
+void reprint_text_file(Context& ctx);
 
 }  // namespace zep

@@ -46,13 +46,6 @@ TEST(MONTASTRG, DecodesTheControlSequenceNotation) {
   }
 }
 
-TEST(DefaultPrinter, ReadsTheNameLpstatGives) {
-  EXPECT_EQ(parse_lpstat_default("system default destination: HP_LaserJet\n"), "HP_LaserJet");
-  EXPECT_EQ(parse_lpstat_default("destino padrão do sistema: Epson_LX300\n"), "Epson_LX300");
-  EXPECT_EQ(parse_lpstat_default("no system default destination\n"), "");
-  EXPECT_EQ(parse_lpstat_default(""), "");
-}
-
 class PrinterRow : public ::testing::Test {
  protected:
   PrinterRow() {

@@ -22,7 +22,7 @@ std::string print(const std::function<void(Sheet&)>& body) {
   int QLIN = 0;
   Sheet sheet(out, style, QLIN);
   body(sheet);
-  (void)out.flush();
+  EXPECT_TRUE(out.flush().is_ok());
   return bytes.bytes();
 }
 

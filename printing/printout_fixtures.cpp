@@ -50,7 +50,8 @@ PrintStyle printer_style() {
   PrintStyle s;
   s.STRING0 = "\x12";
   s.STRING1 = "\x0f";
-  set_dividers(s, false);
+  s.LIN_DIV1 = std::string(79, '-');
+  s.LIN_DIV2 = std::string(132, '-');
   return s;
 }
 

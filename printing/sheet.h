@@ -25,18 +25,14 @@ struct PrintStyle {
   std::string STRING1;   // condensed pitch
   std::string LIN_DIV1;  // narrow divider: 80 "_" for the text printer, else 79 "-"
   std::string LIN_DIV2;  // wide divider: 135 "_" for the text printer, else 132 "-"
-  bool laser = false;    // TEM_LASER: every page set starts with the laser preamble
   int NROLINHAS = 60;    // page line limit of the annex
 };
-
-// The dividers for the printer mode: `text_printer` is the "NAO DOS" model.
-void set_dividers(PrintStyle& style, bool text_printer);
 
 class Sheet {
  public:
   // `QLIN` is the run's row counter; it outlives the sheet and carries over
   // from one page set (and taxpayer) to the next.
-  Sheet(PrintStream& out, const PrintStyle& style, int& QLIN) : out_(out), style_(style), QLIN_(QLIN) {}
+  Sheet(printing::PrintStream& out, const PrintStyle& style, int& QLIN) : out_(out), style_(style), QLIN_(QLIN) {}
 
   const PrintStyle& style() const { return style_; }
   int& QLIN() { return QLIN_; }
@@ -59,15 +55,9 @@ class Sheet {
   void page_break();
   // The counter and the stream both to row 0, column 0, nothing written.
   void reset_position();
-  // Laser preamble: row 0, ESC "&l74P" ESC "(s0P" (ejects a partly printed page).
-  void laser_preamble();
-  // The page set's start: the laser preamble when the model asks for it.
-  void start_page_set() {
-    if (style_.laser) laser_preamble();
-  }
 
  private:
-  PrintStream& out_;
+  printing::PrintStream& out_;
   const PrintStyle& style_;
   int& QLIN_;
 };

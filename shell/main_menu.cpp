@@ -10,6 +10,7 @@
 #include "common/windows.h"
 #include "declaration/PRINCRUR.h"
 #include "maintenance/OPCRUR.h"
+#include "printing/COMUMIMP.h"
 #include "printing/IMPRUR.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/net.h"
@@ -51,16 +52,6 @@ int limit_of(const std::vector<int>& limits, int aqueimp) {
 
 void not_available(Context& ctx) { MENS(ctx, MessageMode::kWaitKey, cp860(kNotYetAvailable)); }
 
-// Code 52: the text-printer file of the last print run.
-void reprint_text_file(Context& ctx) {
-  ctx.printing.ARQ_IMP = ctx.folders.LOCTRAB + "NAO-DOS.TXT";
-  if (LF_ISFILE(ctx.printing.ARQ_IMP)) {
-    // Handing the file to the text-printing utility comes with printing.
-    not_available(ctx);
-    return;
-  }
-  AVISOSN(ctx, cp860("Selecione a impressora Nao DOS antes"), DialogKind::kOk);
-}
 
 // Writes the exit settings into the terminal's CONFIG row.
 void store_settings(Context& ctx) {

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs (and any named as arguments),
 # or says how to.
 set -euo pipefail
-need=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux "$@")
+need=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux
+      libcups2-dev cups-daemon libhpdf-dev fonts-dejavu-core poppler-utils "$@")
 missing=()
 for p in "${need[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,15 +1,20 @@
 #pragma once
 // Context group: the print choices (the terminal's CONFIG row, written back
 // at exit), the terminal's printer row (CONFIMP) with the control strings
-// built from it, and the option lists of the "&Selecao" menu. Written by
-// start-up and the print choices; read by the menu's captions and printing.
+// built from it, the option lists of the "&Selecao" menu and the state of
+// the print run. Written by start-up, the print choices, the printer set-up
+// and the print run (printing/COMUMIMP.h); read by the menu's captions and
+// the printouts.
 // A new terminal's CONFIG and CONFIMP rows are written with the start values
 // of the members bound to them (store/settings.h).
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zep {
+
+class PrintOutput;  // the open output target of a print run (printing/COMUMIMP.cpp)
 
 struct Printing {
   int AQUEIMP = 1;            // what to print (ALISTIMP)
@@ -47,6 +52,15 @@ struct Printing {
   std::vector<std::string> NOMEATV{};
   std::vector<int> AQUEIT2{};
   std::vector<int> AQUEIT3{};
+  // The print run: its output (opened by PREP_IMP, closed by
+  // close_print_target; empty between runs), its cancel flag, the
+  // printouts' row counter, page limit and divider lines.
+  std::shared_ptr<PrintOutput> output{};
+  bool CAN_IMP = false;  // the user abandoned the run, or its output failed
+  int QLIN = 0;          // the printouts' own row counter
+  int NROLINHAS = 60;    // page line limit of the annex printout
+  std::string LIN_DIV1 = std::string(80, '_');   // 79 '-' (printer) or 80 '_' (text-printer mode)
+  std::string LIN_DIV2 = std::string(135, '_');  // 132 '-' or 135 '_'
 };
 
 }  // namespace zep

@@ -49,6 +49,9 @@ struct System {
   std::function<bool(const std::string&)> network_test{};
   // The name of the system's default printer ("" when there is none).
   std::function<std::string()> default_printer{};
+  // Runs a program (argument list, the program first, no shell) in the
+  // terminal and answers its exit status (non-zero: it failed).
+  std::function<int(const std::vector<std::string>&)> run_program{};
 };
 
 }  // namespace zep

@@ -19,6 +19,10 @@ class Backend {
   virtual std::optional<keys::Key> read_key(int timeout_ms) = 0;
   // A tone: the terminal bell.
   virtual void bell() = 0;
+  // Gives the terminal to another program (suspend) and takes it back,
+  // showing the screen again (resume). Nothing to do without a terminal.
+  virtual void suspend() {}
+  virtual void resume() {}
 };
 
 }  // namespace runtime::terminal

@@ -192,6 +192,21 @@ void NcursesBackend::show(const Screen& screen) { rep_->draw(screen); }
 
 void NcursesBackend::bell() { beep(); }
 
+void NcursesBackend::suspend() {
+  constexpr char kMouseOff[] = "\x1b[?1000l\x1b[?1006l";
+  write_all(kMouseOff, sizeof kMouseOff - 1);
+  def_prog_mode();
+  endwin();
+}
+
+void NcursesBackend::resume() {
+  reset_prog_mode();
+  write_all(kMouseOn, sizeof kMouseOn - 1);
+  clearok(curscr, TRUE);
+  rep_->shown_version = ~0ull;
+  rep_->draw(rep_->last);
+}
+
 std::optional<keys::Key> NcursesBackend::read_key(int timeout_ms) {
   std::int64_t start = now_ms();
   for (;;) {

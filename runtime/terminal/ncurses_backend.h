@@ -34,6 +34,10 @@ class NcursesBackend final : public Backend {
   void show(const Screen& screen) override;
   std::optional<keys::Key> read_key(int timeout_ms) override;
   void bell() override;
+  // Hands the terminal, in its normal modes, to a program run from ours,
+  // and takes it back, drawing the whole screen again.
+  void suspend() override;
+  void resume() override;
 
  private:
   struct Rep;

@@ -28,12 +28,12 @@ bench: deps
 	@cmake --build build/bench -j$(JOBS)
 	@bash tools/run_benchmarks.sh build/bench
 
-# libFuzzer runs of the three table readers (clang, outside the test build).
-FUZZ_SECONDS ?= 300
+# libFuzzer runs of the table engine's readers and key expressions (clang,
+# outside the test build); CI runs each for a minute.
+FUZZ_SECONDS ?= 60
 fuzz:
 	@bash tools/deps.sh clang libclang-rt-14-dev
-	@bash tools/fuzz_table.sh $(FUZZ_SECONDS) both
-	@bash tools/fuzz_cdx.sh $(FUZZ_SECONDS)
+	@bash tools/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

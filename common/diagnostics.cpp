@@ -91,6 +91,11 @@ void note_failure(Context& ctx, const runtime::Status& why) {
   ctx.diagnostics.failures.push_back(runtime::codepage::from_utf8(why.message()));
 }
 
+void note_unmended(Context& ctx, const runtime::Status& done, std::string_view why) {
+  if (done.is_ok()) return;
+  note_failure(ctx, runtime::Status::io_error("unmended: " + std::string(why) + ": " + done.message()));
+}
+
 void LISTAFUNCAO(Context& ctx) {
   ALERT(ctx, diagnostic_lines(ctx), {"&Fechar"}, cp860("Informações compilação"));
 }

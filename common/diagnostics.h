@@ -10,6 +10,7 @@
 // stack.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/context.h"
@@ -40,6 +41,15 @@ std::vector<std::string> diagnostic_lines(const Context& ctx);
 // Keeps the engine's detail of a failure the user has been told about in
 // plain Portuguese: the diagnostics list shows the last five, oldest first.
 void note_failure(Context& ctx, const runtime::Status& why);
+
+// The one place for a write whose failure nothing can mend and nobody need
+// be told of: letting go of a lock on a path that already failed or wrote
+// nothing, dropping the blank line an append that failed left behind.
+// A failed `done` is kept in the diagnostics list with `why` (English: what
+// was being done and why nothing more can be), "unmended: <why>: <detail>";
+// an OK does nothing. Any other failed write reaches the user (store/report.h).
+//   note_unmended(ctx, reg.unlock(), "register lock after a save that wrote nothing");
+void note_unmended(Context& ctx, const runtime::Status& done, std::string_view why);
 
 // Shows the diagnostics list: a dialog titled "Informações compilação" with
 // one button "&Fechar". The screen comes back as it was.

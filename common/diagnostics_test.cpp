@@ -58,6 +58,17 @@ TEST(DiagnosticLines, KeepTheLastFiveFailures) {
   EXPECT_EQ(failures, expected);
 }
 
+// A write nothing can mend is kept with what it was and why; a success leaves
+// nothing.
+TEST(DiagnosticLines, KeepAnUnmendedWriteWithItsReason) {
+  TestContext t;
+  note_unmended(t.ctx, runtime::Status::ok(), "register lock");
+  EXPECT_TRUE(t.ctx.diagnostics.failures.empty());
+  note_unmended(t.ctx, runtime::Status::io_error("/d/ZEP909.dbf: unlock"), "register lock after a failed save");
+  ASSERT_EQ(t.ctx.diagnostics.failures.size(), 1u);
+  EXPECT_EQ(t.ctx.diagnostics.failures[0], "unmended: register lock after a failed save: /d/ZEP909.dbf: unlock");
+}
+
 TEST(DiagnosticLines, NameTheSettings) {
   TestContext t;
   t.ctx.diagnostics.arguments = {"07"};

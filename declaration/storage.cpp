@@ -7,12 +7,14 @@
 #include <optional>
 #include <unordered_map>
 
+#include "common/diagnostics.h"
 #include "declaration/journal.h"
 #include "entry/scratch_lists.h"
 #include "entry/compute/computation.h"
 #include "entry/compute/saving.h"
 #include "runtime/table/table.h"
 #include "store/access.h"
+#include "store/binding.h"
 #include "store/rows.h"
 #include "store/tables.h"
 
@@ -29,7 +31,7 @@ using runtime::table::WorkArea;
 
 namespace {
 
-constexpr int kRegisterArea = 9;
+constexpr int kRegisterArea = number(Table::kZep909);
 constexpr std::array<Table, 6> kDeclarationTables = {Table::kZep109, Table::kZep209, Table::kZep309,
                                                      Table::kZep409, Table::kZep509, Table::kZep609};
 constexpr std::array<Table, 6> kScratchTables = {Table::kPra1, Table::kPra2, Table::kPra3,
@@ -84,28 +86,59 @@ std::optional<FieldValue> working_value(const Value& v, const FieldInfo& f) {
   return std::nullopt;
 }
 
-// The fields of `record` from the current row of `area` into d; `skip_unloaded`
-// leaves the values a row does not give (the register's I5_09, I6_10).
-Status load_row(WorkArea& area, Record record, compute::Declaration& d, bool skip_unloaded) {
-  for (const FieldInfo& f : compute::declaration_fields()) {
-    if (f.record != record || (skip_unloaded && !f.loaded)) continue;
-    const int index = area.field_index(f.name);
-    if (index < 0) continue;  // an older layout: the value stays as cleared
-    Result<Value> v = area.get(index);
-    if (!v) return v.status();
-    if (std::optional<FieldValue> w = working_value(*v, f))
-      if (Status st = compute::set_field(d, record, f.name, *w); !st) return st;
-  }
-  return Status::ok();
+// One field of the main record or the register row tied to its working
+// value (compute/declaration.h): a text as the field holds it, padded to its
+// width; an amount rounded to the field's decimals. Loading a value of
+// another kind leaves the working value as cleared; the register's I5_09
+// and I6_10 are the declaration's and are never loaded. A text longer than
+// its field (blanks at its end excepted) cannot be stored.
+FieldBinding<compute::Declaration> declaration_field(const FieldInfo& f) {
+  const auto get = [&f](const compute::Declaration& d) -> Value {
+    const std::optional<FieldValue> v = compute::get_field(d, f.record, f.name);
+    const std::optional<Value> out = v ? field_value(*v, f) : std::nullopt;
+    return out ? *out : Value{};
+  };
+  const auto set = [&f](compute::Declaration& d, const Value& v) -> Status {
+    if (!f.loaded) return Status::ok();
+    const std::optional<FieldValue> w = working_value(v, f);
+    return w ? compute::set_field(d, f.record, f.name, *w) : Status::ok();
+  };
+  const auto check = [&f](const compute::Declaration& d) -> Status {
+    const std::optional<FieldValue> v = compute::get_field(d, f.record, f.name);
+    if (!v) return Status::invalid(std::string("no working value for ") + f.name);
+    if (!field_value(*v, f)) return Status::invalid(std::string(f.caption) + ": texto maior que o campo");
+    return Status::ok();
+  };
+  return {f.name, get, set, check};
 }
 
-Result<Value> stored_value(const compute::Declaration& d, Record record, const char* name) {
-  const FieldInfo* f = compute::find_field(record, name);
-  const std::optional<FieldValue> v = f ? compute::get_field(d, record, name) : std::nullopt;
-  if (!v) return Status::invalid(std::string("no working value for ") + name);
-  std::optional<Value> out = field_value(*v, *f);
-  if (!out) return Status::invalid(std::string(f->caption) + ": texto maior que o campo");
-  return *out;
+RowBinding<compute::Declaration> declaration_binding(Table table, Record record) {
+  std::vector<FieldBinding<compute::Declaration>> fields;
+  for (const FieldInfo& f : compute::declaration_fields())
+    if (f.record == record) fields.push_back(declaration_field(f));
+  return {table, std::move(fields)};
+}
+
+// ZEP109's record: every field, in file order.
+const RowBinding<compute::Declaration>& main_record() {
+  static const RowBinding<compute::Declaration> binding = declaration_binding(Table::kZep109, Record::kMain);
+  return binding;
+}
+
+// ZEP909's row of the taxpayer: every field, in file order.
+const RowBinding<compute::Declaration>& register_row() {
+  static const RowBinding<compute::Declaration> binding = declaration_binding(Table::kZep909, Record::kRegister);
+  return binding;
+}
+
+// The value a field of the binding stores; kInvalid (the caption and why)
+// when it cannot be stored.
+Result<Value> stored_value(const RowBinding<compute::Declaration>& binding, const compute::Declaration& d,
+                           std::string_view name) {
+  const FieldBinding<compute::Declaration>* f = binding.find(name);
+  if (f == nullptr) return Status::invalid(std::string(binding.layout().base) + ": no field " + std::string(name));
+  if (Status st = f->readable(d); !st) return st;
+  return f->get(d);
 }
 
 bool same_key(WorkArea& area, std::string_view cpf, std::string_view location) {
@@ -145,7 +178,8 @@ Result<bool> seek_register(Context& ctx, const std::string& cpf) {
 }
 
 void close_declaration_tables(Context& ctx) {
-  for (Table t : kDeclarationTables) (void)area_of(ctx, number(t)).close();
+  for (Table t : kDeclarationTables)
+    note_unmended(ctx, area_of(ctx, number(t)).close(), "declaration table closed once its load or save is over");
 }
 
 // How a load or save has the declaration tables to itself.
@@ -512,10 +546,10 @@ Result<SaveJournal> build_journal(Context& ctx, const compute::Declaration& d) {
   j.key = d.CPF + d.ATV_EXTER;
   JournalTable& main = j.tables[0];
   std::vector<Value> record;
-  for (const FieldSpec& f : layout_of(Table::kZep109).fields) {
-    Result<Value> v = std::string(f.name) == "TAM_USO" ? Result<Value>(Value{0.0}) : stored_value(d, Record::kMain, f.name);
+  for (const FieldBinding<compute::Declaration>& f : main_record().fields()) {
+    Result<Value> v = f.field() == "TAM_USO" ? Result<Value>(Value{0.0}) : stored_value(main_record(), d, f.field());
     if (!v) return v.status();
-    main.fields.emplace_back(f.name);
+    main.fields.push_back(f.field());
     record.push_back(*v);
   }
   main.records.push_back(record);
@@ -561,13 +595,13 @@ Result<SaveJournal> build_journal(Context& ctx, const compute::Declaration& d) {
 
   const bool abroad = d.abroad();
   for (const char* name : {"NOMECONTR", "ESTATUS", "I5_09", "I6_10", "DIRDOIR", "SO_TOTAL"}) {
-    Result<Value> v = stored_value(d, Record::kRegister, name);
+    Result<Value> v = stored_value(register_row(), d, name);
     if (!v) return v.status();
     j.register_values.emplace_back(name, *v);
   }
   for (const char* group : {"TRIB", "NTRIB", "PREJU", "DIVAD", "DIVPG"}) {
     const std::string name = std::string(group) + (abroad ? "_EX" : "_BR");
-    Result<Value> v = stored_value(d, Record::kRegister, name.c_str());
+    Result<Value> v = stored_value(register_row(), d, name);
     if (!v) return v.status();
     j.register_values.emplace_back(name, *v);
   }
@@ -651,12 +685,12 @@ StorageResult load_declaration(Context& ctx, compute::Declaration& d, const Load
   if (found) *found = *has_main;
   d.TEM_USO = Decimal();
   if (*has_main)
-    if (Status st = load_row(main, Record::kMain, d, false); !st) return fail(failed(st, "ZEP109"));
+    if (Status st = main_record().load(main, d, Absent::kLeft); !st) return fail(failed(st, "ZEP109"));
   if (options.existing) {
     Result<bool> row = seek_register(ctx, d.CPF);
     if (!row) return fail(failed(row.status(), "ZEP909"));
     if (*row)
-      if (Status st = load_row(area_of(ctx, kRegisterArea), Record::kRegister, d, true); !st)
+      if (Status st = register_row().load(area_of(ctx, kRegisterArea), d, Absent::kLeft); !st)
         return fail(failed(st, "ZEP909"));
   }
 
@@ -710,12 +744,12 @@ StorageResult save_declaration(Context& ctx, compute::Declaration& d, const Save
   }
   JournalPlan plan;
   if (StorageResult r = plan_journal(ctx, *journal, plan); !r.ok()) {
-    (void)area_of(ctx, kRegisterArea).unlock();
+    note_unmended(ctx, area_of(ctx, kRegisterArea).unlock(), "register lock let go: the save stopped before writing");
     close_declaration_tables(ctx);
     return r;
   }
   if (plan.nothing_to_do()) {  // stored as it stands: nothing to write
-    (void)area_of(ctx, kRegisterArea).unlock();
+    note_unmended(ctx, area_of(ctx, kRegisterArea).unlock(), "register lock let go: the save had nothing to write");
     close_declaration_tables(ctx);
     return {};
   }
@@ -723,7 +757,7 @@ StorageResult save_declaration(Context& ctx, compute::Declaration& d, const Save
   const std::string folder = os_path(ctx.folders.LOCARQ);
   Result<HeldJournal> written = HeldJournal::write(files, folder, journal_path(folder, ctx.folders.NUSU), *journal);
   if (!written) {
-    (void)area_of(ctx, kRegisterArea).unlock();
+    note_unmended(ctx, area_of(ctx, kRegisterArea).unlock(), "register lock let go: the save's journal was not written");
     close_declaration_tables(ctx);
     return failed(written.status());
   }

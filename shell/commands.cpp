@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include "declaration/folder_lists.h"
+#include "maintenance/folder_dialog.h"
 #include "shell/main_menu.h"
 
 namespace zep {
@@ -35,7 +36,7 @@ const MenuCommand kCommands[] = {
      .description = "Sai do programa e reorganiza os dados do diretorio atual", .handler = exit_command},
 
     {.code = 21, .bar = kOptions, .caption = "&Area de Trabalho",
-     .description = "Seleciona drive e a pasta para guardar dados temporarios", .opens_settings = true},
+     .description = "Seleciona drive e a pasta para guardar dados temporarios", .handler = temporary_folder_command, .opens_settings = true},
     {.code = 22, .bar = kOptions, .caption = "&Transferir Dados",
      .description = "Transfere a declaracao de uma pasta para outra", .opens_settings = true},
     {.code = 25, .bar = kOptions, .caption = "Mudar as &Cores",

@@ -157,6 +157,8 @@ Status misfit_status(std::string_view table, std::string_view field, char type, 
 
 }  // namespace
 
+bool RowAccess::has_field(WorkArea& area, const std::string& field) { return area.field_index(field) >= 0; }
+
 Result<std::vector<Value>> RowAccess::read(WorkArea& area, const std::vector<std::string>& fields) {
   std::vector<Value> out;
   out.reserve(fields.size());

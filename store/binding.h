@@ -139,6 +139,14 @@ class FieldBinding {
     };
   }
 
+  // A value kept some other way (the declaration's exact amounts and head
+  // counts): `get` gives it as the field takes it, `set` takes the field's
+  // value, `check` (may be empty) says whether it can be given at all.
+  FieldBinding(std::string field, std::function<runtime::Value(const S&)> get,
+               std::function<runtime::Status(S&, const runtime::Value&)> set,
+               std::function<runtime::Status(const S&)> check = {})
+      : field_(std::move(field)), get_(std::move(get)), set_(std::move(set)), check_(std::move(check)) {}
+
   const std::string& field() const { return field_; }
   // The member's value as the field would take it.
   runtime::Value get(const S& s) const { return get_(s); }
@@ -154,9 +162,14 @@ class FieldBinding {
   std::function<runtime::Status(const S&)> check_;
 };
 
+// What loading does with a bound field the table lacks.
+enum class Absent { kFails, kLeft };
+
 // The non-template half of RowBinding: reading and writing the record.
 class RowAccess {
  public:
+  // Whether the area's table has the field.
+  static bool has_field(runtime::table::WorkArea& area, const std::string& field);
   // Reads `fields` of the current record, in order; fails naming the table
   // and the field when the table lacks one or a read fails.
   static runtime::Result<std::vector<runtime::Value>> read(runtime::table::WorkArea& area,
@@ -186,12 +199,27 @@ class RowBinding {
   const std::vector<FieldBinding<S>>& fields() const { return fields_; }
 
   // The current record into the members; nothing changes on failure.
-  runtime::Status load(runtime::table::WorkArea& area, S& s) const {
-    auto values = RowAccess::read(area, names_);
-    if (!values) return values.status();
+  // Absent::kLeft leaves the members of fields the table lacks (a table of
+  // an older layout) as they are; kFails fails naming the field.
+  runtime::Status load(runtime::table::WorkArea& area, S& s, Absent absent = Absent::kFails) const {
+    std::vector<std::size_t> bound;
+    std::vector<std::string> names;
     for (std::size_t i = 0; i < fields_.size(); ++i)
-      if (runtime::Status st = fields_[i].set(s, (*values)[i]); !st) return invalid(i, st);
+      if (absent == Absent::kFails || RowAccess::has_field(area, names_[i])) {
+        bound.push_back(i);
+        names.push_back(names_[i]);
+      }
+    auto values = RowAccess::read(area, names);
+    if (!values) return values.status();
+    for (std::size_t k = 0; k < bound.size(); ++k)
+      if (runtime::Status st = fields_[bound[k]].set(s, (*values)[k]); !st) return invalid(bound[k], st);
     return runtime::Status::ok();
+  }
+  // The bound field by name (as bound), nullptr when none.
+  const FieldBinding<S>* find(std::string_view field) const {
+    for (const auto& f : fields_)
+      if (f.field() == field) return &f;
+    return nullptr;
   }
   // The members into the current record; nothing is written unless every
   // value fits.

@@ -37,6 +37,9 @@ struct Editing {
 // the print selection only names it.
 enum class PromptPurpose { kDeclaration, kPrinting };
 
+// Opens the selection window (slot 3) with its captions.
+void open_selection_window(Context& ctx);
+
 // The command; the activity location is ctx.declaration.CTIPOATV.
 void DECLARA(Context& ctx);
 

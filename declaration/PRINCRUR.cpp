@@ -40,9 +40,8 @@ using runtime::table::WorkArea;
 
 namespace {
 
-constexpr int kSelectionSlot = 3;
 constexpr int kNotesSlot = 6;
-constexpr int kRegisterArea = 9;
+constexpr int kRegisterArea = number(Table::kZep909);
 constexpr int kNotesViewArea = 17;  // FECHA_PROV's areas, never a scratch table's
 
 WorkArea& register_area(Context& ctx) { return ctx.engine.area(kRegisterArea); }
@@ -52,19 +51,6 @@ std::string padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
   return text;
 }
-
-}  // namespace
-
-void open_selection_window(Context& ctx) {
-  DEFINEJAN(ctx, kSelectionSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 16, 4, 23, 75, WindowKind::kFramedEdge);
-  ABREJAN(ctx, kSelectionSlot);
-  ESCRLCOL(ctx, kSelectionSlot, 1, 5, "C P F");
-  ESCRLCOL(ctx, kSelectionSlot, 1, 19, "Nome");
-  ESCRLCOL(ctx, kSelectionSlot, 4, 2, cp860("Diretório atual:"));
-  ESCRLCOL(ctx, kSelectionSlot, 6, 2, cp860("Diretório do QX:"));
-}
-
-namespace {
 
 void prompt_keys_line(Context& ctx, PromptPurpose purpose) {
   MENS(ctx, MessageMode::kStatusLine,
@@ -129,6 +115,15 @@ void edit_declaration(Context& ctx, Editing& e) {
 }
 
 }  // namespace
+
+void open_selection_window(Context& ctx) {
+  DEFINEJAN(ctx, kSelectionSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 16, 4, 23, 75, WindowKind::kFramedEdge);
+  ABREJAN(ctx, kSelectionSlot);
+  ESCRLCOL(ctx, kSelectionSlot, 1, 5, "C P F");
+  ESCRLCOL(ctx, kSelectionSlot, 1, 19, "Nome");
+  ESCRLCOL(ctx, kSelectionSlot, 4, 2, cp860("Diretório atual:"));
+  ESCRLCOL(ctx, kSelectionSlot, 6, 2, cp860("Diretório do QX:"));
+}
 
 void MOSTR_PAG(Context& ctx, Editing& e, int mode) {
   WorkArea& reg = register_area(ctx);

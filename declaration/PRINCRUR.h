@@ -5,9 +5,10 @@
 // the clock of the time of use), saving on request, on the timer and at the
 // end, and back to the prompt.
 //
-// Window slot 3 is the selection window: rows 16 to 23, columns 4 to 75,
-// framed on its edge, "C P F" and "Nome" on the top border. Positions in it
-// are window-relative (row 1 is screen row 16, column 1 screen column 4).
+// Window slot kSelectionSlot (3) is the selection window: rows 16 to 23,
+// columns 4 to 75, framed on its edge, "C P F" and "Nome" on the top border.
+// Positions in it are window-relative (row 1 is screen row 16, column 1
+// screen column 4).
 
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@
 #include "runtime/base/date.h"
 
 namespace zep {
+
+// The selection window's slot; the load and save progress is written in it.
+inline constexpr int kSelectionSlot = 3;
 
 // The working values of one run of the command (from the menu entry to Esc
 // at the prompt); the open declaration is `decl`.
@@ -37,9 +41,6 @@ struct Editing {
 // the print selection only names it.
 enum class PromptPurpose { kDeclaration, kPrinting };
 
-// Opens the selection window (slot 3) with its captions.
-void open_selection_window(Context& ctx);
-
 // The command; the activity location is ctx.declaration.CTIPOATV.
 void DECLARA(Context& ctx);
 
@@ -47,6 +48,11 @@ void DECLARA(Context& ctx);
 // ctx.declaration.NOMECONTR); `is_new` tells a CPF found in no register that the user
 // asked to include. False: nothing selected (Esc, "Nao" to "Inclui?").
 bool GET_CODIGO(Context& ctx, Editing& e, PromptPurpose purpose, bool* is_new = nullptr);
+
+// Opens the selection window (the taxpayer header: slot 3, rows 16 to 23,
+// columns 4 to 75) with its captions "C P F", "Nome", "Diretório atual:" and
+// "Diretório do QX:"; the transfer and the deletion show their progress in it.
+void open_selection_window(Context& ctx);
 
 // Shows the taxpayer in the selection window: mode 1 takes the register's
 // current row first (unless taking over); 0 and 2 show the current values.

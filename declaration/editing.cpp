@@ -23,7 +23,6 @@ using runtime::codepage::cp860;
 
 namespace {
 
-constexpr int kSelectionSlot = 3;
 constexpr int kProgressSlot = 8;
 constexpr std::size_t kSaveBlocks = 5 + 6 * 5;  // the register, then each of the six tables
 constexpr std::size_t kRegisterBlocks = 8;      // an existing taxpayer's register row, loaded

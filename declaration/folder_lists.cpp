@@ -6,6 +6,8 @@
 #include "common/utilities.h"
 #include "common/windows.h"
 #include "entry/EDITRUR.h"
+#include "entry/list_keys.h"
+#include "entry/list_run.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
@@ -64,10 +66,57 @@ void store_working_folder(Context& ctx) {
   store_row(ctx, working_folder_binding(), ctx.folders, cp860("A pasta de trabalho do terminal não foi gravada."));
 }
 
-// The framed window of a list editor with its heading lines, the list run
-// in `mode`, the window closed.
-void run_list(Context& ctx, WorkArea& list, int mode, int bottom, int right, std::initializer_list<const char*> heading,
-              ListServices& services) {
+// "SEL." and "Drive e diretório" of the working-folder list.
+class WorkingFolderChecks final : public ListKeys {
+ public:
+  std::optional<Verdict> check(ListRun& run, const std::string& field, Value& value) override {
+    Context& ctx = run.ctx();
+    std::string* text = std::get_if<std::string>(&value);
+    if (!text) return std::nullopt;
+    if (field == "SELEC") {
+      if (*text == "S") {
+        // The row's own folder: on the append row there is none yet.
+        const std::uint32_t row = run.browse() != nullptr ? run.browse()->record() : run.area().recno();
+        if (row == 0) {
+          MENS(ctx, 11, cp860("E necessário preencher o nome do diretório"));
+          return Verdict(false);
+        }
+        (void)run.area().go_to(row);
+        if (run.services().select_working_folder)
+          run.services().select_working_folder(trim(field_text(run.area(), "DIRETOR")));
+        return Verdict(true);
+      }
+      if (*text == "N" || *text == " ") return Verdict(true);
+      MENS(ctx, 11, cp860("Digite (S)im ou (N)ão "));
+      return Verdict(false);
+    }
+    if (field == "DIRETOR") {
+      const std::string folder = trim(*text);
+      if (folder.empty()) {
+        MENS(ctx, 11, cp860("E necessário preencher o nome do diretório"));
+        return Verdict(false);
+      }
+      return Verdict(ESPCIF(ctx, folder) && CRI_NDIR(ctx, folder, "ZEP2009"));
+    }
+    return std::nullopt;
+  }
+};
+
+// What the two folder lists share.
+ListSpec folder_list_spec(std::vector<runtime::browse::Column> columns) {
+  ListSpec s;
+  s.columns = std::move(columns);
+  s.append_row = true;
+  s.deletable = true;
+  s.help_key = true;
+  s.keys = {insert_key()};
+  return s;
+}
+
+// The framed window of a list editor with its heading lines, the list run,
+// the window closed.
+void run_list(Context& ctx, WorkArea& list, const ListSpec& spec, int bottom, int right,
+              std::initializer_list<const char*> heading, ListServices& services) {
   const int colour = runtime::terminal::parse_colour(ctx.colours.COR_1_CLI).value_or(7);
   DEFINEJAN(ctx, kWindowSlot, colour, colour, colour, 7, 18, bottom, right, WindowKind::kFramedEdge);
   ABREJAN(ctx, kWindowSlot);
@@ -75,11 +124,31 @@ void run_list(Context& ctx, WorkArea& list, int mode, int bottom, int right, std
   for (const char* line : heading) ESCRLCOL(ctx, kWindowSlot, row++, 2, cp860(line));
   ctx.engine.select(list.number());
   (void)list.go_top();
-  (void)EDITA(ctx, mode, services);
+  (void)EDITA(ctx, spec, services);
   FECHAJAN(ctx, kWindowSlot);
 }
 
 }  // namespace
+
+ListSpec working_folders_list() {
+  // Folder paths keep their case: on this system "/dados" and "/DADOS" are
+  // two folders.
+  ListSpec s = folder_list_spec({{.heading = "SEL.", .field = "SELEC", .picture = "@!"},
+                                 {.heading = cp860("Drive e diretório"), .field = "DIRETOR"}});
+  s.mode = 14;
+  s.top = 11, s.left = 18, s.bottom = 21, s.right = 65;
+  s.enter_last = 1;
+  s.enter_wraps = false;  // Enter stays in the folder column
+  s.keys.push_back(std::make_shared<WorkingFolderChecks>());
+  return s;
+}
+
+ListSpec qx_folders_list() {
+  ListSpec s = folder_list_spec({{.heading = cp860("Drive e diretório do QX2009 "), .field = "DIRETOR"}});
+  s.mode = 15;
+  s.top = 12, s.left = 18, s.bottom = 22, s.right = 59;
+  return s;
+}
 
 bool MUDADIR(Context& ctx, const std::string& folder) {
   CallFrame frame(ctx, "MUDADIR", __LINE__, __FILE__);
@@ -239,7 +308,7 @@ void MOS_DIR(Context& ctx) {
   if (list == nullptr) return;
   ListServices services;
   services.select_working_folder = [&ctx](const std::string&) { TROCASIM(ctx, 1); };
-  run_list(ctx, *list, 14, 23, 65,
+  run_list(ctx, *list, working_folders_list(), 23, 65,
            {"Escreva a lista dos diretórios onde poderá ter", "informações para o ZEP2009 procurar.Marque com",
             "a letra S na coluna SEL o diretório atual.    "},
            services);
@@ -264,7 +333,7 @@ void edit_qx_folders(Context& ctx) {
     return Verdict(true);
   };
   // The window ends on the screen's last row.
-  run_list(ctx, *list, 15, 24, 59,
+  run_list(ctx, *list, qx_folders_list(), 24, 59,
            {"Escreva a lista dos diretórios do QX2009", "onde o ZEP2009 deve procurar para gravar",
             "os  dados  calculados  e  que  devem ser", "transportados para a declaracão         "},
            services);

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "common/context.h"
+#include "entry/list_spec.h"
 #include "runtime/table/table.h"
 
 namespace zep {
@@ -36,6 +37,18 @@ void MOS_DIR(Context& ctx);
 // folder list (rows 7 to 24, columns 18 to 59). A folder must be an absolute
 // path of at most 39 characters; an empty cell is left to be skipped.
 void edit_qx_folders(Context& ctx);
+
+// The two lists as the list editor runs them, inside the caller's window:
+// working folders (mode 14) "SEL." and "Drive e diretório" at rows 11-21 ×
+// columns 18-65, Enter staying in the folder column; income-tax folders
+// (mode 15) "Drive e diretório do QX2009 " at rows 12-22 × columns 18-59.
+// Both: a folder typed on the append row or Ins makes a row, Del deletes
+// one after confirming, F12 the help. In the working folders "S" in "SEL."
+// calls ListServices::select_working_folder with the row's folder, "N" or
+// blank is kept, anything else is refused; a folder must be named, an
+// absolute path, and one that does not exist is offered for creation.
+ListSpec working_folders_list();
+ListSpec qx_folders_list();
 
 // The main menu's commands 13 and 14: MOS_DIR and edit_qx_folders.
 void working_folders_command(Context& ctx, CommandCall& call);

@@ -9,6 +9,7 @@
 
 #include "common/diagnostics.h"
 #include "declaration/journal.h"
+#include "declaration/taxpayer_moves.h"
 #include "entry/scratch_lists.h"
 #include "entry/compute/computation.h"
 #include "entry/compute/saving.h"
@@ -635,6 +636,8 @@ Result<bool> register_has(Context& ctx, const std::string& cpf) {
 }
 
 StorageResult replay_journals(Context& ctx, const SaveProbe& probe) {
+  if (MoveResult m = replay_taxpayer_moves(ctx, ctx.folders.LOCARQ); !m.ok())
+    return {m.outcome == MoveOutcome::kHeld ? StorageOutcome::kHeld : StorageOutcome::kFailed, m.why, m.table};
   auto& files = ctx.engine.files();
   Result<std::vector<PendingJournal>> pending = pending_journals(files, os_path(ctx.folders.LOCARQ));
   if (!pending) return failed(pending.status());

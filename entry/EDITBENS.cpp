@@ -5,9 +5,11 @@
 #include "common/dialogs.h"
 #include "common/messages.h"
 #include "common/utilities.h"
+#include "entry/list_keys.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/picture/picture.h"
 #include "store/rows.h"
+#include "store/tables.h"
 
 namespace zep {
 
@@ -23,9 +25,9 @@ using runtime::table::WorkArea;
 
 namespace {
 
-constexpr int kAssetsArea = 13;
-constexpr int kDebtsArea = 14;
-constexpr int kCashBookArea = 15;
+constexpr int kAssetsArea = number(Table::kPra3);
+constexpr int kDebtsArea = number(Table::kPra4);
+constexpr int kCashBookArea = number(Table::kPra5);
 constexpr const char* kDebtAmount = "@E 99,999,999.99";
 
 const char* situation_text(int code) {
@@ -153,6 +155,57 @@ Step LedgerList::convert(Browse& b) {
   return Step::kRedraw;
 }
 
+ListSpec assets_list(std::vector<Column> columns) {
+  ListSpec s;
+  s.mode = 2;
+  s.columns = std::move(columns);
+  s.top = 2, s.left = 1, s.bottom = 22, s.right = 79;
+  s.enter_last = 4;
+  s.footing = true;
+  s.append_row = true;
+  s.deletable = true;
+  s.help_key = true;
+  s.caller_keys = true;
+  s.declaration_key = true;
+  s.keys = {numbered_lines("I8_0"), item_numbers(), clipboard_append("I8_1"),
+            repetitive_entries("I8_0", "I8_1", "CODIGO", 0)};
+  return s;
+}
+
+ListSpec debts_list(std::vector<Column> columns) {
+  ListSpec s;
+  s.mode = 3;
+  s.columns = std::move(columns);
+  s.top = 3, s.left = 0, s.bottom = 18, s.right = 78;
+  s.enter_last = 4;
+  s.head_join = 0xC5;  // ┼
+  s.append_row = true;
+  s.deletable = true;
+  s.help_key = true;
+  s.caller_keys = true;
+  s.declaration_key = true;
+  // A transferred description is cut to the 46 characters a debt keeps.
+  s.keys = {numbered_lines("I9_0"), item_numbers(), repetitive_entries("I9_0", "I9_1", "", 46)};
+  return s;
+}
+
+ListSpec asset_lines_list() {
+  ListSpec s;
+  s.mode = 16;
+  s.columns = {{.heading = cp860("Descrição"), .field = "DESCRICAO", .picture = "@S55"},
+               {.heading = "Cod.", .field = "CODIGO", .picture = "@Z 999"}};
+  s.top = 3, s.left = 6, s.bottom = 14, s.right = 67;
+  s.slot = 2;
+  s.enter_last = 1;
+  s.footer = cp860("Anote dados repetitivos nas declarações - Ctrl Enter transfere a linha");
+  s.append_row = true;
+  s.deletable = true;
+  s.help_key = true;
+  s.shared_table = true;
+  s.keys = {line_transfer()};
+  return s;
+}
+
 ListServices LedgerList::services() {
   ListServices sv = links_.page ? *links_.page : ListServices{};
   sv.columns = columns();
@@ -172,15 +225,19 @@ ListServices LedgerList::services() {
   return sv;
 }
 
+ListSpec LedgerList::list() {
+  return which_ == Ledger::kAssets ? assets_list(services_.columns) : debts_list(services_.columns);
+}
+
 void LedgerList::draw() {
   services_ = services();
-  EditaList(ctx_, which_ == Ledger::kAssets ? 2 : 3, area(), services_).draw();
+  EditaList(ctx_, list(), area(), services_).draw();
   if (which_ == Ledger::kDebts) show_debt_totals(ctx_, links_);
 }
 
 PageExit LedgerList::edit() {
   services_ = services();
-  const PageExit exit = EditaList(ctx_, which_ == Ledger::kAssets ? 2 : 3, area(), services_).edit();
+  const PageExit exit = EditaList(ctx_, list(), area(), services_).edit();
   // Deletions change the totals too.
   if (links_.lists_changed) links_.lists_changed();
   if (which_ == Ledger::kDebts) show_debt_totals(ctx_, links_);

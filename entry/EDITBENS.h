@@ -23,12 +23,31 @@
 #include <vector>
 
 #include "entry/editor_links.h"
+#include "entry/list_spec.h"
 #include "entry/page_exit.h"
 #include "runtime/browse/browse.h"
 
 namespace zep {
 
 enum class Ledger { kAssets, kDebts };
+
+// The lists (modes 2 and 3) with these columns, drawn inside their pages:
+// assets at rows 2-22 × columns 1-79 with a footing line, debts at rows
+// 3-18 × columns 0-78 with "┼" under the heading; Enter through column 5.
+// A line typed on the append row gets the declaration's key and the line
+// number (records + 1) × 10; Del deletes after confirming; F12 the help;
+// the caller's keys apply. Their line keys: Ins and Alt-L insert numbered
+// lines, Alt-R renumbers the items, Alt-J (assets) adds the clipboard to the
+// description, Ctrl-Enter stores the line as a repetitive entry and Alt-F5
+// opens those entries (list_keys.h).
+ListSpec assets_list(std::vector<runtime::browse::Column> columns);
+ListSpec debts_list(std::vector<runtime::browse::Column> columns);
+
+// The repetitive entries of assets and debts (AUXABENS, work area 22), mode
+// 16, in framed window 2 at rows 3-14 × columns 6-67: "Descrição" and
+// "Cod." (checked through ListServices::check); Ctrl-Enter hands the line
+// back; appends wait until Esc, the table being shared.
+ListSpec asset_lines_list();
 
 // The debt totals (NTOTANT, NTOTBASE, NTOTPAGO) computed from the list and
 // shown on row 19 of page 6. Does nothing without the declaration's values
@@ -49,6 +68,7 @@ class LedgerList final : public PageList {
 
  private:
   ListServices services();
+  ListSpec list();
   int area() const;
   const char* line_field() const { return which_ == Ledger::kAssets ? "I8_0" : "I9_0"; }
   const char* description_field() const { return which_ == Ledger::kAssets ? "I8_1" : "I9_1"; }

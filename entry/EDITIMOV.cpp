@@ -9,7 +9,10 @@
 #include "common/windows.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/picture/picture.h"
+#include "store/access.h"
+#include "store/report.h"
 #include "store/rows.h"
+#include "store/tables.h"
 
 namespace zep {
 
@@ -24,7 +27,7 @@ using runtime::table::WorkArea;
 
 namespace {
 
-constexpr int kPropertiesArea = 12;
+constexpr int kPropertiesArea = number(Table::kPra2);
 constexpr int kMenuSlot = 4;
 constexpr const char* kAmount = "@E 999,999,999.99";
 // Columns (0-based) of the amounts abroad.
@@ -68,8 +71,9 @@ void write_results(Context& ctx, WorkArea& area, const EditorLinks& links) {
   runtime::Status s = area.put("RESUS", Value(r.RESUS.round(2).to_double()));
   if (s) s = area.put("OPC20US", Value(r.OPC20US.round(2).to_double()));
   if (s) s = area.put("OPC20RS", Value(r.OPC20RS.round(2).to_double()));
-  (void)area.unlock();
-  if (!s) ALERT(ctx, cp860("Dado não gravado: ") + s.message());
+  // Letting go of the record writes it: its failure is the results'.
+  if (runtime::Status u = area.unlock(); s) s = u;
+  if (!s) tell_write_failure(ctx, s, shown_path(area.path()), cp860("Os resultados do imóvel não foram gravados em "));
 }
 
 bool abroad(const Context& ctx) { return ctx.declaration.CTIPOATV == "X"; }
@@ -184,6 +188,22 @@ void show_property_totals(Context& ctx, const EditorLinks& links) {
   screen.write(21, 63, runtime::picture::format(t.NTOT20RS, kAmount), c);
 }
 
+ListSpec properties_list(const Context& ctx, std::vector<Column> columns) {
+  const bool abroad = ctx.declaration.CTIPOATV == "X";
+  ListSpec s;
+  s.mode = 1;
+  s.columns = std::move(columns);
+  s.top = 8, s.left = 0, s.bottom = abroad ? 20 : 23, s.right = 78;
+  s.enter_last = abroad ? 12 : 6;
+  s.footing = true;
+  s.append_row = true;
+  s.deletable = true;
+  s.help_key = true;
+  s.caller_keys = true;
+  s.declaration_key = true;
+  return s;
+}
+
 ListServices PropertiesList::services() {
   ListServices sv = links_.page ? *links_.page : ListServices{};
   sv.columns = property_columns(ctx_, links_);
@@ -201,13 +221,13 @@ ListServices PropertiesList::services() {
 
 void PropertiesList::draw() {
   services_ = services();
-  EditaList(ctx_, 1, kPropertiesArea, services_).draw();
+  EditaList(ctx_, properties_list(ctx_, services_.columns), kPropertiesArea, services_).draw();
   if (abroad(ctx_)) show_property_totals(ctx_, links_);
 }
 
 PageExit PropertiesList::edit() {
   services_ = services();
-  const PageExit exit = EditaList(ctx_, 1, kPropertiesArea, services_).edit();
+  const PageExit exit = EditaList(ctx_, properties_list(ctx_, services_.columns), kPropertiesArea, services_).edit();
   // A deletion changes the numbering and the totals as well.
   if (links_.lists_changed) links_.lists_changed();
   if (abroad(ctx_)) show_property_totals(ctx_, links_);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "entry/editor_links.h"
+#include "entry/list_spec.h"
 #include "entry/page_exit.h"
 #include "runtime/browse/browse.h"
 
@@ -40,6 +41,12 @@ int condition_menu(Context& ctx, int cursor_row);
 
 // The list's columns for the declaration's activity location.
 std::vector<runtime::browse::Column> property_columns(Context& ctx, const EditorLinks& links);
+
+// The list (mode 1) with these columns: drawn inside page 1 at rows 8-23
+// (abroad 8-20) × columns 0-78 with a footing line, Enter through column 7
+// (abroad 13); a property typed on the append row gets the declaration's
+// key; Del deletes after confirming; F12 the help; the caller's keys apply.
+ListSpec properties_list(const Context& ctx, std::vector<runtime::browse::Column> columns);
 
 // Abroad: the property totals (NTOTUS, NTOT20US, NTOT20RS) computed from
 // the list and shown at rows 20 and 21 of page 1. Does nothing without the

@@ -1,48 +1,34 @@
 #pragma once
 // The list editor of the program: every list (properties, assets, debts,
 // cash book, notes, status table, folder lists, the tables of repetitive
-// entries, the taxpayer marking and status lists, the printers) is one mode
-// of EDITA over the current work area, on the browse of runtime/browse.
+// entries, the taxpayer marking and status lists, the printers) is a
+// ListSpec (list_spec.h) run over the current work area on the browse of
+// runtime/browse. Each list's owner builds its spec and says there what the
+// list is:
 //
-// Modes and their set-ups (rectangle rows × columns; window; Enter goes up
-// to column):
-//   1  properties           8-23 (abroad 8-20) × 0-78, inside page 1; 7 (abroad 13)
-//   2  assets               2-22 × 1-79, inside page 5; 5
-//   3  debts                3-18 × 0-78, inside page 6; 5
-//   5  cash book            5-18 × 1-79, framed slot 2; 4
-//   8  notes                5-20 × 9-70, inside page 7; 1
-//   13 status table         7-20 × 56-76, framed slot 3; 2
-//   14 working folders      11-21 × 18-65, inside the folder window; 2, and stays there
-//   15 income-tax folders   12-22 × 18-59, inside the folder window; 1
-//   16 assets/debts lines   3-14 × 6-67, framed slot 2; 2
-//   17 cash-book lines      3-14 × 4-56, framed slot 3; 2
-//   19 taxpayer marking     6-19 × 14-78, framed slot 3; 4
-//   21 status assignment    12-22 × 7-75, framed slot 3; 4
-//   33 printers             13-21 × 2-76, framed slot 2; 6
-// Modes 1 to 3 take their columns from the caller (their editors own them);
-// the others have theirs here. In modes 2 and 3 the line-number keys are
-// the list editor's: Ins inserts a line (the following ones renumbered
-// + 11, + 21 ...), Alt-L inserts up to nine, Alt-R renumbers the items,
-// Alt-J (assets) adds the clipboard to a description; a line or item number
-// that would not fit its field is refused with a message and nothing
-// changes. Modes below 18 show the append row, and a
-// record created there gets, below mode 10, the open declaration's key
-// (CPF, CTIPOATV); in mode 5 also the list's type. Modes 19 and 21 never
-// create a record (their rows are taxpayers).
+//   mode  list                  spec                        where
+//   1     properties            properties_list             EDITIMOV.h
+//   2, 3  assets, debts         assets_list, debts_list     EDITBENS.h
+//   5     cash book             cash_book_list              cash_book.h
+//   8     notes                 notes_list                  notes_list.h
+//   13    status table          status_table_list           register_lists.h
+//   14    working folders       working_folders_list        declaration/folder_lists.h
+//   15    income-tax folders    qx_folders_list             declaration/folder_lists.h
+//   16    assets/debts lines    asset_lines_list            EDITBENS.h
+//   17    cash-book lines       cash_lines_list             cash_book.h
+//   19    taxpayer marking      taxpayer_marking_list       register_lists.h
+//   21    status assignment     status_assignment_list      register_lists.h
+//   33    printers              printer_models_list         printer_list.h
 //
-// The cash book (mode 5) shows the entries of one type ("C" receipts, "D"
-// expenses) of the scratch table in work area 15, in the order in force.
-// Alt-O orders by the column under the cursor, Alt-+ adds that column to the
-// order in force (the scratch table's index file is rewritten), Alt-2 and
-// Alt-3 mark a subtotal, Ctrl-Enter stores the entry's description as a
-// repetitive line of AUXCAIXA (work area 23), Alt-F2 opens those lines
-// (mode 17), where Ctrl-Enter transfers one into a new entry.
+// EDITA(ctx, mode, ...) looks up the lists of this library by their mode
+// (list_spec_for); a list whose owner sits above it (the folder lists) is
+// opened with its spec: EDITA(ctx, spec, ...). The keys lists share are
+// binders in list_keys.h.
 //
-// Opening the cash book sums it (cash_book_changed, page 2 refilled); every
-// completed cell, creation and deletion sums it again without refilling;
-// leaving lifts the type filter and, when it was opened from the assets
-// list, sums it with page 2 refilled. Page 2 closes its own window before
-// and draws itself again after.
+// Every list: Alt-S the calculator; Alt-I, Alt-H, Alt-T, Alt-W the
+// declaration's top bar when the caller lends it; Alt-M, Alt-C, Alt-V the
+// clipboard; the page keys (Tab, Shift-Tab, F1 ... F7, Esc) end it, except
+// the function keys that order it.
 //
 // The caller hands in what the context does not hold (ListServices): the
 // clipboard, the help viewer, the calculator, the keys of the declaration's
@@ -58,6 +44,7 @@
 #include <vector>
 
 #include "common/context.h"
+#include "entry/list_spec.h"
 #include "entry/page_exit.h"
 #include "runtime/base/date.h"
 #include "runtime/base/value.h"
@@ -119,8 +106,6 @@ struct ListServices {
   // Further keys of modes 1 to 3 (Alt-U of the assets and debts lists),
   // whose editors own them.
   std::vector<std::pair<runtime::keys::Key, runtime::browse::Handler>> bindings{};
-  // Mode 19: the heading of the mark column ("Elim.", "Trans" or "Selec").
-  std::string mark_heading = "Selec";
 };
 
 struct EditaOptions {
@@ -141,11 +126,21 @@ struct ListResult {
   std::uint32_t line = 0;
 };
 
-// Opens the list of `mode` over the current work area and runs it until it
-// is left (Esc, Tab, Shift-Tab, a page key, a declaration key's page exit,
-// a transfer). Leaving closes the list's own window, puts the footer line
-// back as it was and writes the table's pending changes to disk.
+// Opens the list over the current work area and runs it until it is left
+// (Esc, Tab, Shift-Tab, a page key, a declaration key's page exit, a
+// transfer). Leaving closes the list's own window, puts the footer line back
+// as it was and writes the table's pending changes to disk (a failure is
+// told). EditaOptions::cash_type is the spec's business (cash_book_list).
+ListResult EDITA(Context& ctx, const ListSpec& spec, ListServices& services, const EditaOptions& options = {});
+
+// The list of `mode` (the table above; mode 19 headed "Selec"); a mode this
+// library does not know is noted in the diagnostics list and answers Esc.
 ListResult EDITA(Context& ctx, int mode, ListServices& services, const EditaOptions& options = {});
+
+// The spec of `mode` for EDITA; nullopt for a mode this library does not
+// build. Modes 1 to 3 take the caller's columns, 5 and 17 the cash type.
+std::optional<ListSpec> list_spec_for(Context& ctx, int mode, const ListServices& services,
+                                      const EditaOptions& options);
 
 // A list on an entry page (page 1's properties, 5's assets, 6's debts, 7's
 // notes) as the page loop drives it. Esc hands back kEnd.
@@ -154,12 +149,15 @@ class EditaList final : public PageList {
   // ctx and services outlive the list; `area` is its table's work area.
   EditaList(Context& ctx, int mode, int area, ListServices& services)
       : ctx_(ctx), mode_(mode), area_(area), services_(services) {}
+  EditaList(Context& ctx, ListSpec spec, int area, ListServices& services)
+      : ctx_(ctx), mode_(spec.mode), spec_(std::move(spec)), area_(area), services_(services) {}
   void draw() override;
   PageExit edit() override;
 
  private:
   Context& ctx_;
   int mode_;
+  std::optional<ListSpec> spec_;  // nullopt: looked up by mode_
   int area_;
   ListServices& services_;
 };
@@ -169,9 +167,5 @@ class EditaList final : public PageList {
 // workstation holds it; Esc gives up and nothing is appended. The new
 // record is left current and locked.
 bool append_repetitive_line(Context& ctx, int area);
-
-// The key of an order on the cash-book column (0 Data, 1 description,
-// 2 Valor, 3 Nº Imov); Alt-+ joins it to the order in force with "+".
-std::string cash_book_order_key(int column);
 
 }  // namespace zep

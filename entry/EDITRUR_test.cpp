@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "declaration/folder_lists.h"
 #include "entry/list_test_support.h"
 
 namespace zep {
@@ -13,6 +14,14 @@ using namespace test_support;  // NOLINT: the fixture, the keys and the helpers
 using runtime::Date;
 using runtime::Value;
 using runtime::table::WorkArea;
+
+// The folder lists belong to the folder editors, which open them by their
+// specs; the others are looked up by their mode.
+ListResult open_list(Context& ctx, int mode, ListServices& services) {
+  if (mode == 14) return EDITA(ctx, working_folders_list(), services);
+  if (mode == 15) return EDITA(ctx, qx_folders_list(), services);
+  return EDITA(ctx, mode, services);
+}
 
 TEST_F(EditaTest, NotesPageKeepsLinesInOrderAndHandsBackPageExits) {
   engine.select(16);
@@ -336,7 +345,7 @@ TEST_F(EditaTest, ListsStandWhereTheirSetUpsPutThem) {
        }
      })
         .then(kEsc);
-    ListResult r = EDITA(ctx, c.mode, services);
+    ListResult r = open_list(ctx, c.mode, services);
     EXPECT_EQ(r.exit, PageExit{PageExitKind::kEnd});
     if (c.slot) {
       EXPECT_FALSE(is_open(ctx, c.slot));
@@ -378,7 +387,7 @@ TEST_F(EditaTest, FolderListChecksTheSelectionAndTheFolder) {
       .then([&] { EXPECT_NE(t.find("Diretório novo para ZEP2009? Cria-o ?").first, -1); })
       .then(kEnter)  // Sim
       .then(kEsc);
-  EDITA(ctx, 14, services);
+  open_list(ctx, 14, services);
   EXPECT_EQ(selected, std::vector<std::string>{home.string()});
   EXPECT_TRUE(std::filesystem::is_directory(fresh));
   ASSERT_TRUE(a.go_top());

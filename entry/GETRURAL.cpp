@@ -13,16 +13,17 @@
 #include "entry/status_pick.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
+#include "store/tables.h"
 
 namespace zep {
 namespace {
 
 // Work areas of the scratch tables while a declaration is open.
-constexpr int kPropertiesArea = 12;
-constexpr int kAssetsArea = 13;
-constexpr int kDebtsArea = 14;
-constexpr int kCashBookArea = 15;
-constexpr int kNotesArea = 16;
+constexpr int kPropertiesArea = number(Table::kPra2);
+constexpr int kAssetsArea = number(Table::kPra3);
+constexpr int kDebtsArea = number(Table::kPra4);
+constexpr int kCashBookArea = number(Table::kPra5);
+constexpr int kNotesArea = number(Table::kPra6);
 
 PageLoopState& loop_state(Context& ctx) {
   if (!ctx.declaration.entry_pages) ctx.declaration.entry_pages = std::make_shared<PageLoopState>();

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "common/bench_setup.h"
 #include "common/context.h"
 #include "entry/EDITRUR.h"
 #include "runtime/base/clock.h"
@@ -28,6 +29,7 @@ namespace zep {
 namespace {
 
 namespace fs = std::filesystem;
+using bench_support::must;
 using runtime::Date;
 using runtime::Value;
 using runtime::keys::Key;
@@ -74,25 +76,25 @@ struct Bench {
     static bool made = false;
     if (!made) {
       made = true;
-      (void)engine.create_table(table_path(), field_list(*find_layout(15)));
-      (void)cash.use(table_path(), {true, false, ""});
+      must(engine.create_table(table_path(), field_list(*find_layout(15))), "create the scratch cash book");
+      must(cash.use(table_path(), {true, false, ""}), "open the scratch cash book");
       for (int i = 0; i < kEntries; ++i) {
-        (void)cash.append_blank();
-        (void)cash.put("CPF", Value(ctx.declaration.CPF));
-        (void)cash.put("ATV_EXTER", Value(ctx.declaration.CTIPOATV));
-        (void)cash.put("DT_LC", Value(Date::from_ymd(2008, 1, 1).plus_days(i % 366)));
-        (void)cash.put("DESCR", Value("Venda de bezerros lote " + std::to_string(i)));
-        (void)cash.put("VALOR", Value(100.0 + i % 997));
-        (void)cash.put("NROIMO", Value(double(i % 3 + 1)));
-        (void)cash.put("TIPOCR", Value(std::string(i % 2 ? "C" : "D")));
+        must(cash.append_blank(), "append an entry");
+        must(cash.put("CPF", Value(ctx.declaration.CPF)), "write CPF");
+        must(cash.put("ATV_EXTER", Value(ctx.declaration.CTIPOATV)), "write ATV_EXTER");
+        must(cash.put("DT_LC", Value(Date::from_ymd(2008, 1, 1).plus_days(i % 366))), "write DT_LC");
+        must(cash.put("DESCR", Value("Venda de bezerros lote " + std::to_string(i))), "write DESCR");
+        must(cash.put("VALOR", Value(100.0 + i % 997)), "write VALOR");
+        must(cash.put("NROIMO", Value(double(i % 3 + 1))), "write NROIMO");
+        must(cash.put("TIPOCR", Value(std::string(i % 2 ? "C" : "D"))), "write TIPOCR");
       }
-      (void)cash.unlock();
-      (void)cash.close();
+      must(cash.unlock(), "write the last entry");
+      must(cash.close(), "close the scratch cash book");
     }
-    (void)cash.use(table_path(), {true, false, ""});
-    (void)cash.index_on("cpf", table_path() + ".cdx");
-    (void)cash.set_order(1);
-    (void)cash.go_top();
+    must(cash.use(table_path(), {true, false, ""}), "open the scratch cash book");
+    must(cash.index_on("cpf", table_path() + ".cdx"), "index the scratch cash book");
+    must(cash.set_order(1), "set the cpf order");
+    must(cash.go_top(), "go to the first entry");
     engine.select(15);
   }
   // A change of one entry moves its month's sum; anything else sums the

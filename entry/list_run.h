@@ -1,7 +1,8 @@
 #pragma once
-// Inside the list editor (EDITRUR.cpp, cash_book.cpp): the run of one list,
-// its set-up and the constants the two files share. Not for use elsewhere;
-// EDITRUR.h is the list editor's face.
+// The run of one list of the list editor, as the list's keys (ListKeys) see
+// it: the context, the caller's services, the list's area and spec, and the
+// editor's own ways of creating, locking and reporting. EDITRUR.h is the
+// list editor's face; this header is for the files that write ListKeys.
 
 #include <cstdint>
 #include <optional>
@@ -9,86 +10,65 @@
 #include <vector>
 
 #include "entry/EDITRUR.h"
+#include "entry/list_spec.h"
 #include "runtime/browse/browse.h"
 #include "runtime/table/table.h"
 
 namespace zep {
 
-constexpr int kAssetLinesArea = 22;
-constexpr int kCashLinesArea = 23;
 // A wait for a shared table that only Esc ends.
 constexpr double kUntilEsc = 1e9;
 constexpr const char* kAmount = "@E 999,999,999.99";
 
-struct ListSetup {
-  std::vector<runtime::browse::Column> columns;
-  int top = 0, left = 0, bottom = 0, right = 0;
-  int enter_last = 0;  // 0-based; -1: Enter stays in its column
-  int slot = 0;        // framed window slot; 0: inside the page
-  const char* footer = "";  // UTF-8; "" keeps the footer line as it is
-  std::uint8_t head_join = 0xC2;
-  bool footing = false;
-  bool enter_wraps = true;  // false: Enter stays in the last Enter column
-};
-
 // "Descrição do Rendimento" or "Descrição da Despesa ou Custeio" (cp860).
 std::string cash_heading(char type);
 
-// One run of a list: the browse, its window, its keys and the cash book's
-// state while it is open.
 class ListRun {
  public:
-  ListRun(Context& ctx, ListServices& sv, int mode, const EditaOptions& eo)
-      : ctx_(ctx), sv_(sv), mode_(mode), type_(eo.cash_type == 'D' ? 'D' : 'C'), from_assets_(eo.from_assets),
-        area_(ctx.engine.current()) {}
+  ListRun(Context& ctx, ListServices& sv, ListSpec spec, bool from_assets)
+      : ctx_(ctx), sv_(sv), spec_(std::move(spec)), from_assets_(from_assets), area_(ctx.engine.current()) {}
 
   ListResult run(bool display_only);
 
- private:
-  runtime::browse::Options browse_options(const ListSetup& s);
-  void bind_common(runtime::browse::Browse& b);
-  void bind_cash_book(runtime::browse::Browse& b);
+  // --- for the list's keys --------------------------------------------------
+  Context& ctx() { return ctx_; }
+  ListServices& services() { return sv_; }
+  ListSpec& spec() { return spec_; }
+  runtime::table::WorkArea& area() { return area_; }
+  ListResult& result() { return result_; }
+  // The list's browse while it runs; nullptr otherwise.
+  runtime::browse::Browse* browse() { return browse_; }
+  // Opened from the assets list (the cash book sums page 2 when left).
+  bool from_assets() const { return from_assets_; }
+  // A record of the list's table was written: the table is committed when
+  // the list is left.
+  void touch() { touched_ = true; }
+  // Creates a record in `area` (the list's own or a table it writes into)
+  // with the list's wait and its key fields; left current and locked.
+  // `numbered` false: the caller numbers it. False: nothing was created.
   bool create(runtime::table::WorkArea& area, bool numbered = true);
+  // Takes the current record's lock for a write or a deletion.
   bool lock(runtime::table::WorkArea& area, bool deleting);
+  // Tells the user that a write failed.
   void failed(const runtime::Status& s);
-  runtime::browse::Step calculator(runtime::browse::Browse& b);
-  void cash_changed(CashBookChange change);
-  std::optional<CashEntry> cash_entry();
-  void cash_filter();
-  runtime::browse::Step reorder(runtime::browse::Browse& b, bool add);
-  runtime::browse::Step subtotal(runtime::browse::Browse& b, bool end);
-  bool store_line(runtime::table::WorkArea& entry);
-  runtime::browse::Step insert_line(runtime::browse::Browse& b);
-  runtime::browse::Step insert_lines(runtime::browse::Browse& b);
-  runtime::browse::Step renumber_items(runtime::browse::Browse& b);
-  runtime::browse::Step complete_description(runtime::browse::Browse& b);
+  // A description of `field` in the list's area; nullptr when it has none.
   const runtime::table::FieldDesc* field_desc(const char* name);
-  runtime::browse::Step store_asset_line(runtime::browse::Browse& b);
-  runtime::browse::Step asset_lines(runtime::browse::Browse& b);
-  runtime::browse::Step cash_lines(runtime::browse::Browse& b);
+
+ private:
+  runtime::browse::Options browse_options();
+  void bind_common(runtime::browse::Browse& b);
+  runtime::browse::Step calculator(runtime::browse::Browse& b);
   std::optional<runtime::form::Verdict> check(const std::string& field, runtime::Value& v);
+  void leave();
 
   Context& ctx_;
   ListServices& sv_;
-  int mode_;
-  char type_;
+  ListSpec spec_;
   bool from_assets_;
   runtime::table::WorkArea& area_;
   ListResult result_;
-  // Cash book: the subtotal marks (record and description) and the type to
-  // show next after a transfer.
-  struct Mark {
-    std::uint32_t recno = 0;
-    std::string descr;
-  };
-  Mark start_, end_;
-  std::optional<char> switch_to_;
-  std::uint32_t transferred_entry_ = 0;
   bool touched_ = false;  // a record of the list's table was written
   runtime::browse::Browse* browse_ = nullptr;  // the list's browse while it runs
-  // The cash-book entry as it was when its lock was taken for a write or a
-  // deletion.
-  std::optional<CashEntry> before_;
 };
 
 }  // namespace zep

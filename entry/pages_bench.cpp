@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "common/bench_setup.h"
 #include "common/context.h"
 #include "common/windows.h"
 #include "entry/GETRURAL.h"
@@ -27,6 +28,7 @@ namespace zep {
 namespace {
 
 namespace fs = std::filesystem;
+using bench_support::must;
 using runtime::Date;
 using runtime::Value;
 using runtime::keys::Key;
@@ -46,36 +48,36 @@ struct Folder {
 // A table of `number`'s layout in the folder, open exclusively in its area.
 runtime::table::WorkArea& table(runtime::table::Engine& engine, const fs::path& dir, int number, const char* base) {
   const std::string path = (dir / (std::string(base) + ".dbf")).string();
-  (void)engine.create_table(path, field_list(*find_layout(number)));
+  must(engine.create_table(path, field_list(*find_layout(number))), path);
   runtime::table::WorkArea& area = engine.area(number);
-  (void)area.use(path, {true, false, ""});
+  must(area.use(path, {true, false, ""}), path);
   return area;
 }
 
 void fill(runtime::table::Engine& engine, const fs::path& dir) {
   runtime::table::WorkArea& properties = table(engine, dir, 12, "PRA_200");
   for (int i = 0; i < kProperties; ++i) {
-    (void)properties.append_blank();
-    (void)properties.put("I2_04", Value(100.0));
+    must(properties.append_blank(), "append a property");
+    must(properties.put("I2_04", Value(100.0)), "write I2_04");
   }
   runtime::table::WorkArea& cash = table(engine, dir, 15, "PRA_500");
   for (int i = 0; i < kEntries; ++i) {
-    (void)cash.append_blank();
-    (void)cash.put("DT_LC", Value(Date::from_ymd(2008, 1 + i % 12, 1 + i % 28)));
-    (void)cash.put("VALOR", Value(100.0 + i % 97));
-    (void)cash.put("NROIMO", Value(static_cast<double>(i % (kProperties + 1))));
-    (void)cash.put("TIPOCR", Value(std::string(i % 3 == 0 ? "D" : "C")));
+    must(cash.append_blank(), "append a cash-book entry");
+    must(cash.put("DT_LC", Value(Date::from_ymd(2008, 1 + i % 12, 1 + i % 28))), "write DT_LC");
+    must(cash.put("VALOR", Value(100.0 + i % 97)), "write VALOR");
+    must(cash.put("NROIMO", Value(static_cast<double>(i % (kProperties + 1)))), "write NROIMO");
+    must(cash.put("TIPOCR", Value(std::string(i % 3 == 0 ? "D" : "C"))), "write TIPOCR");
   }
   (void)table(engine, dir, 14, "PRA_400");
   // The status table page 1 looks the status up in.
   const std::string status = (dir / "STATUS.dbf").string();
-  (void)engine.create_table(status, field_list(*find_layout(44)));
+  must(engine.create_table(status, field_list(*find_layout(44))), status);
   runtime::table::WorkArea& s = engine.area(44);
-  (void)s.use(status, {true, false, ""});
-  (void)s.append_blank();
-  (void)s.put("COD", Value(2.0));
-  (void)s.put("DESCRICAO", Value(std::string("Normal")));
-  (void)s.close();
+  must(s.use(status, {true, false, ""}), status);
+  must(s.append_blank(), "append a status");
+  must(s.put("COD", Value(2.0)), "write COD");
+  must(s.put("DESCRICAO", Value(std::string("Normal"))), "write DESCRICAO");
+  must(s.close(), "close STATUS");
 }
 
 std::vector<Key> walk() {

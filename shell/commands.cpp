@@ -2,6 +2,7 @@
 
 #include "declaration/folder_lists.h"
 #include "maintenance/folder_dialog.h"
+#include "maintenance/taxpayer_changes.h"
 #include "shell/main_menu.h"
 
 namespace zep {
@@ -30,7 +31,7 @@ const MenuCommand kCommands[] = {
      .description = "Selecione diretorios onde se encontram os contribuintes do QX.",
      .handler = qx_folders_command},
     {.code = 15, .bar = kDeclaration, .caption = " E&xclusao ",
-     .description = "Elimina um ou varios contribuinte(s) do banco de dados do ZEP."},
+     .description = "Elimina um ou varios contribuinte(s) do banco de dados do ZEP.", .handler = deletion_command},
     {.code = 0, .bar = kDeclaration},
     {.code = 16, .bar = kDeclaration, .caption = " &Terminar", .shortcut = Key::alt('T'),
      .description = "Sai do programa e reorganiza os dados do diretorio atual", .handler = exit_command},
@@ -48,7 +49,7 @@ const MenuCommand kCommands[] = {
     {.code = 28, .bar = kOptions, .caption = "Reinde&xar Dados",
      .description = "Refaz os indices e reinicia o banco de dados", .opens_settings = true},
     {.code = 29, .bar = kOptions, .caption = "Mudar C&PF",
-     .description = "Modifica ou altera o CPF da declaracao inteira", .opens_settings = true},
+     .description = "Modifica ou altera o CPF da declaracao inteira", .handler = cpf_change_command, .opens_settings = true},
     {.code = 30, .bar = kOptions, .caption = "C&opia Declaracao",
      .description = "Copia uma declaracao ou parte dela para outra", .opens_settings = true},
     {.code = 31, .bar = kOptions, .caption = "&Exporta Arquivo",

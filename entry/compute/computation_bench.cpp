@@ -150,17 +150,17 @@ Status write_scratch_tables(runtime::table::Engine& engine, const fs::path& dir,
   WorkArea& debts = engine.area(14);
   for (const Debt& d : lists.debts) {
     if (Status st = debts.append_blank(); !st) return st;
-    (void)put_number(debts, "I9_2", d.I9_2);
-    (void)put_number(debts, "I9_3", d.I9_3);
-    (void)put_number(debts, "I9_4", d.I9_4);
+    for (const auto& [field, v] : {std::pair{"I9_2", d.I9_2}, std::pair{"I9_3", d.I9_3}, std::pair{"I9_4", d.I9_4}})
+      if (Status st = put_number(debts, field, v); !st) return st;
   }
   WorkArea& book = engine.area(15);
   for (const CashEntry& e : lists.cash_book) {
     if (Status st = book.append_blank(); !st) return st;
-    (void)book.put("DT_LC", Value(e.DT_LC));
-    (void)put_number(book, "VALOR", e.VALOR);
-    (void)book.put("NROIMO", Value(static_cast<double>(e.NROIMO)));
-    (void)book.put("TIPOCR", Value(std::string(1, e.TIPOCR)));
+    Status st = book.put("DT_LC", Value(e.DT_LC));
+    if (st) st = put_number(book, "VALOR", e.VALOR);
+    if (st) st = book.put("NROIMO", Value(static_cast<double>(e.NROIMO)));
+    if (st) st = book.put("TIPOCR", Value(std::string(1, e.TIPOCR)));
+    if (!st) return st;
   }
   for (int n : {12, 14, 15})
     if (Status st = engine.area(n).commit(); !st) return st;
@@ -187,14 +187,14 @@ void recompute_from_scratch_tables(benchmark::State& state, Reading reading) {
       ScratchLists scratch(engine.area(12), engine.area(14), engine.area(15));
       CachedLists cached(scratch);
       const DeclarationLists& source = reading == Reading::kCold ? static_cast<const DeclarationLists&>(scratch) : cached;
-      (void)recompute_all(from_disk, source);
+      if (Status st = recompute_all(from_disk, source); !st) state.SkipWithError(st.message().c_str());
       for (auto _ : state) {
         if (reading == Reading::kCashBookEdited) cached.changed(CachedLists::List::kCashBook);
         if (Status st = recompute_all(from_disk, source); !st) state.SkipWithError(st.message().c_str());
         benchmark::DoNotOptimize(from_disk.I6_10);
       }
       // Disk and memory give the same declaration to the last digit.
-      (void)recompute_all(in_memory, lists);
+      if (Status st = recompute_all(in_memory, lists); !st) state.SkipWithError(st.message().c_str());
       if (from_disk.sums.TRECRUR != in_memory.sums.TRECRUR || from_disk.I6_10 != in_memory.I6_10)
         state.SkipWithError("the scratch tables gave other sums than the same lists in memory");
     }

@@ -1,8 +1,11 @@
 #include "entry/compute/declaration.h"
 
 #include <cctype>
+#include <deque>
+#include <string>
 
 #include "runtime/picture/picture.h"
+#include "store/tables.h"
 
 namespace zep::compute {
 namespace {
@@ -10,120 +13,138 @@ namespace {
 using runtime::Status;
 using enum Record;
 
-// Field names, types and widths as in the layouts of ZEP109 and ZEP909.
-constexpr FieldInfo kFields[] = {
-    {"CPF", 'C', 11, 0, kMain, true, "CPF"},
-    {"ATV_EXTER", 'C', 1, 0, kMain, true, "Local da atividade"},
-    {"I3_01OR", 'N', 12, 2, kMain, true, "Receitas de Janeiro"},
-    {"I3_01OD", 'N', 12, 2, kMain, true, "Despesas de Janeiro"},
-    {"I3_02OR", 'N', 12, 2, kMain, true, "Receitas de Fevereiro"},
-    {"I3_02OD", 'N', 12, 2, kMain, true, "Despesas de Fevereiro"},
-    {"I3_03OR", 'N', 12, 2, kMain, true, "Receitas de Março"},
-    {"I3_03OD", 'N', 12, 2, kMain, true, "Despesas de Março"},
-    {"I3_04OR", 'N', 12, 2, kMain, true, "Receitas de Abril"},
-    {"I3_04OD", 'N', 12, 2, kMain, true, "Despesas de Abril"},
-    {"I3_05OR", 'N', 12, 2, kMain, true, "Receitas de Maio"},
-    {"I3_05OD", 'N', 12, 2, kMain, true, "Despesas de Maio"},
-    {"I3_06OR", 'N', 12, 2, kMain, true, "Receitas de Junho"},
-    {"I3_06OD", 'N', 12, 2, kMain, true, "Despesas de Junho"},
-    {"I3_07OR", 'N', 12, 2, kMain, true, "Receitas de Julho"},
-    {"I3_07OD", 'N', 12, 2, kMain, true, "Despesas de Julho"},
-    {"I3_08OR", 'N', 12, 2, kMain, true, "Receitas de Agosto"},
-    {"I3_08OD", 'N', 12, 2, kMain, true, "Despesas de Agosto"},
-    {"I3_09OR", 'N', 12, 2, kMain, true, "Receitas de Setembro"},
-    {"I3_09OD", 'N', 12, 2, kMain, true, "Despesas de Setembro"},
-    {"I3_10OR", 'N', 12, 2, kMain, true, "Receitas de Outubro"},
-    {"I3_10OD", 'N', 12, 2, kMain, true, "Despesas de Outubro"},
-    {"I3_11OR", 'N', 12, 2, kMain, true, "Receitas de Novembro"},
-    {"I3_11OD", 'N', 12, 2, kMain, true, "Despesas de Novembro"},
-    {"I3_12OR", 'N', 12, 2, kMain, true, "Receitas de Dezembro"},
-    {"I3_12OD", 'N', 12, 2, kMain, true, "Despesas de Dezembro"},
-    {"I4_01", 'N', 12, 2, kMain, true, "Linha 01 - Receita Bruta Total"},
-    {"I4_02", 'N', 12, 2, kMain, true, "Linha 02 - Despesas de Custeio e Investimentos"},
-    {"I4_03", 'N', 12, 2, kMain, true, "Linha 03 - Resultado I"},
-    {"I4_04", 'N', 12, 2, kMain, true, "Linha 04 - Prejuízo de Exercício Anterior"},
-    {"I4_05", 'N', 12, 2, kMain, true, "Linha 05 - Resultado após a Compensação do Prejuízo"},
-    {"I4_06", 'N', 12, 2, kMain, true, "Linha 06 - Opção pelo arbitramento sobre a Receita Bruta"},
-    {"I4_07", 'N', 12, 2, kMain, true, "Linha 07 - Resultado tributável"},
-    {"I5_08", 'N', 12, 2, kMain, true, "Linha 08 - Prejuizo a compensar (linha 07)"},
-    {"I5_09", 'N', 12, 2, kMain, true, "Linha 09 - Receita recebida em 2008 de vendas p/entrega futura"},
-    {"I5_10", 'N', 12, 2, kMain, true, "Linha 10 - Adiantamento até 2007 de produtos entregues em 2008"},
-    {"I6_10", 'N', 12, 2, kMain, true, "Linha 10 - Apuração do resultado"},
-    {"I7_1A", 'N', 6, 0, kMain, true, "Rebanho, Asininos, Equinos e Muares: estoque inicial"},
-    {"I7_1B", 'N', 6, 0, kMain, true, "Rebanho, Bovinos e Bufalinos: estoque inicial"},
-    {"I7_1C", 'N', 6, 0, kMain, true, "Rebanho, Caprinos e Ovinos: estoque inicial"},
-    {"I7_1S", 'N', 6, 0, kMain, true, "Rebanho, Suinos: estoque inicial"},
-    {"I7_1V1", 'N', 6, 0, kMain, true, "Rebanho, Outros: estoque inicial"},
-    {"I7_1V2", 'N', 6, 0, kMain, true, "Rebanho, Outros (2): estoque inicial"},
-    {"I7_2A", 'N', 6, 0, kMain, true, "Rebanho, Asininos, Equinos e Muares: compras no ano"},
-    {"I7_2B", 'N', 6, 0, kMain, true, "Rebanho, Bovinos e Bufalinos: compras no ano"},
-    {"I7_2C", 'N', 6, 0, kMain, true, "Rebanho, Caprinos e Ovinos: compras no ano"},
-    {"I7_2S", 'N', 6, 0, kMain, true, "Rebanho, Suinos: compras no ano"},
-    {"I7_2V1", 'N', 6, 0, kMain, true, "Rebanho, Outros: compras no ano"},
-    {"I7_2V2", 'N', 6, 0, kMain, true, "Rebanho, Outros (2): compras no ano"},
-    {"I7_3A", 'N', 6, 0, kMain, true, "Rebanho, Asininos, Equinos e Muares: nascidos no ano"},
-    {"I7_3B", 'N', 6, 0, kMain, true, "Rebanho, Bovinos e Bufalinos: nascidos no ano"},
-    {"I7_3C", 'N', 6, 0, kMain, true, "Rebanho, Caprinos e Ovinos: nascidos no ano"},
-    {"I7_3S", 'N', 6, 0, kMain, true, "Rebanho, Suinos: nascidos no ano"},
-    {"I7_3V1", 'N', 6, 0, kMain, true, "Rebanho, Outros: nascidos no ano"},
-    {"I7_3V2", 'N', 6, 0, kMain, true, "Rebanho, Outros (2): nascidos no ano"},
-    {"I7_4A", 'N', 6, 0, kMain, true, "Rebanho, Asininos, Equinos e Muares: consumo e perdas"},
-    {"I7_4B", 'N', 6, 0, kMain, true, "Rebanho, Bovinos e Bufalinos: consumo e perdas"},
-    {"I7_4C", 'N', 6, 0, kMain, true, "Rebanho, Caprinos e Ovinos: consumo e perdas"},
-    {"I7_4S", 'N', 6, 0, kMain, true, "Rebanho, Suinos: consumo e perdas"},
-    {"I7_4V1", 'N', 6, 0, kMain, true, "Rebanho, Outros: consumo e perdas"},
-    {"I7_4V2", 'N', 6, 0, kMain, true, "Rebanho, Outros (2): consumo e perdas"},
-    {"I7_5A", 'N', 6, 0, kMain, true, "Rebanho, Asininos, Equinos e Muares: vendas no ano"},
-    {"I7_5B", 'N', 6, 0, kMain, true, "Rebanho, Bovinos e Bufalinos: vendas no ano"},
-    {"I7_5C", 'N', 6, 0, kMain, true, "Rebanho, Caprinos e Ovinos: vendas no ano"},
-    {"I7_5S", 'N', 6, 0, kMain, true, "Rebanho, Suinos: vendas no ano"},
-    {"I7_5V1", 'N', 6, 0, kMain, true, "Rebanho, Outros: vendas no ano"},
-    {"I7_5V2", 'N', 6, 0, kMain, true, "Rebanho, Outros (2): vendas no ano"},
-    {"I7_V1", 'C', 22, 0, kMain, true, "I7_V1"},
-    {"I7_V2", 'C', 22, 0, kMain, true, "I7_V2"},
-    {"TEM_USO", 'N', 6, 0, kMain, true, "Tempo de uso"},
-    {"TAM_USO", 'N', 6, 0, kMain, true, "TAM_USO"},
-    {"OPTA", 'C', 1, 0, kMain, true, "Opção pelo arbitramento"},
-    {"OPTA_ANT", 'C', 1, 0, kMain, true, "Declaração simplificada"},
-    {"SO_TOTAL", 'L', 1, 0, kMain, true, "Só Totais"},
-    {"CPF", 'C', 11, 0, kRegister, true, "CPF"},
-    {"ATV_EXTER", 'C', 1, 0, kRegister, true, "ATV_EXTER"},
-    {"NOMECONTR", 'C', 47, 0, kRegister, true, "Nome do Contribuinte"},
-    {"IMPRE", 'C', 1, 0, kRegister, true, "IMPRE"},
-    {"ESTATUS", 'N', 2, 0, kRegister, true, "Status"},
-    {"I5_09", 'N', 12, 2, kRegister, false, "Linha 09 - Receita recebida em 2008 de vendas p/entrega futura"},
-    {"I6_10", 'N', 12, 2, kRegister, false, "Linha 10 - Apuração do resultado"},
-    {"DIRDOIR", 'C', 40, 0, kRegister, true, "Diretório do QX"},
-    {"SO_TOTAL", 'L', 1, 0, kRegister, true, "Só Totais"},
-    {"TRIB_EX", 'N', 12, 2, kRegister, true, "Resultado tributável no exterior"},
-    {"NTRIB_EX", 'N', 12, 2, kRegister, true, "Resultado não tributável no exterior"},
-    {"PREJU_EX", 'N', 12, 2, kRegister, true, "Prejuízo de exercício anterior no exterior"},
-    {"DIVAD_EX", 'N', 12, 2, kRegister, true, "Dívidas contraídas em 2008 no exterior"},
-    {"DIVPG_EX", 'N', 12, 2, kRegister, true, "Dívidas pagas em 2008 no exterior"},
-    {"TRIB_BR", 'N', 12, 2, kRegister, true, "Resultado tributável no Brasil"},
-    {"NTRIB_BR", 'N', 12, 2, kRegister, true, "Resultado não tributável no Brasil"},
-    {"PREJU_BR", 'N', 12, 2, kRegister, true, "Prejuízo de exercício anterior no Brasil"},
-    {"DIVAD_BR", 'N', 12, 2, kRegister, true, "Dívidas contraídas em 2008 no Brasil"},
-    {"DIVPG_BR", 'N', 12, 2, kRegister, true, "Dívidas pagas em 2008 no Brasil"},
-    {"CONV", 'N', 1, 0, kRegister, true, "CONV"},
+// What a message calls a field (UTF-8). The monthly cells and the herd's
+// counts are named by their month, species and column below; a field named
+// nowhere is called by its name.
+struct Caption {
+  Record record;
+  const char* name;
+  const char* caption;
+};
+constexpr Caption kCaptions[] = {
+    {kMain, "CPF", "CPF"},
+    {kMain, "ATV_EXTER", "Local da atividade"},
+    {kMain, "I4_01", "Linha 01 - Receita Bruta Total"},
+    {kMain, "I4_02", "Linha 02 - Despesas de Custeio e Investimentos"},
+    {kMain, "I4_03", "Linha 03 - Resultado I"},
+    {kMain, "I4_04", "Linha 04 - Prejuízo de Exercício Anterior"},
+    {kMain, "I4_05", "Linha 05 - Resultado após a Compensação do Prejuízo"},
+    {kMain, "I4_06", "Linha 06 - Opção pelo arbitramento sobre a Receita Bruta"},
+    {kMain, "I4_07", "Linha 07 - Resultado tributável"},
+    {kMain, "I5_08", "Linha 08 - Prejuizo a compensar (linha 07)"},
+    {kMain, "I5_09", "Linha 09 - Receita recebida em 2008 de vendas p/entrega futura"},
+    {kMain, "I5_10", "Linha 10 - Adiantamento até 2007 de produtos entregues em 2008"},
+    {kMain, "I6_10", "Linha 10 - Apuração do resultado"},
+    {kMain, "TEM_USO", "Tempo de uso"},
+    {kMain, "OPTA", "Opção pelo arbitramento"},
+    {kMain, "OPTA_ANT", "Declaração simplificada"},
+    {kMain, "SO_TOTAL", "Só Totais"},
+    {kRegister, "CPF", "CPF"},
+    {kRegister, "NOMECONTR", "Nome do Contribuinte"},
+    {kRegister, "ESTATUS", "Status"},
+    {kRegister, "I5_09", "Linha 09 - Receita recebida em 2008 de vendas p/entrega futura"},
+    {kRegister, "I6_10", "Linha 10 - Apuração do resultado"},
+    {kRegister, "DIRDOIR", "Diretório do QX"},
+    {kRegister, "SO_TOTAL", "Só Totais"},
+    {kRegister, "TRIB_EX", "Resultado tributável no exterior"},
+    {kRegister, "NTRIB_EX", "Resultado não tributável no exterior"},
+    {kRegister, "PREJU_EX", "Prejuízo de exercício anterior no exterior"},
+    {kRegister, "DIVAD_EX", "Dívidas contraídas em 2008 no exterior"},
+    {kRegister, "DIVPG_EX", "Dívidas pagas em 2008 no exterior"},
+    {kRegister, "TRIB_BR", "Resultado tributável no Brasil"},
+    {kRegister, "NTRIB_BR", "Resultado não tributável no Brasil"},
+    {kRegister, "PREJU_BR", "Prejuízo de exercício anterior no Brasil"},
+    {kRegister, "DIVAD_BR", "Dívidas contraídas em 2008 no Brasil"},
+    {kRegister, "DIVPG_BR", "Dívidas pagas em 2008 no Brasil"},
+    // The amounts of the lists.
+    {kProperties, "I2_04", "% Part"},
+    {kProperties, "RECEXT", "Rec.moeda País"},
+    {kProperties, "DESEXT", "Des.moeda País"},
+    {kProperties, "VALUSE", "Valor US$"},
+    {kProperties, "RESUS", "Resultado US$"},
+    {kProperties, "OPC20US", "Opc.20% em US$"},
+    {kProperties, "OPC20RS", "Opc.20% em R$"},
+    {kAssets, "I8_2", "Valor R$"},
+    {kDebts, "I9_2", "Dívidas contraídas até 2007"},
+    {kDebts, "I9_3", "Dívidas contraídas em 2008"},
+    {kDebts, "I9_4", "Pago em 2008"},
+    {kDebts, "I9_5", "Contr. em 2007"},
+    {kCashBook, "VALOR", "Valor"},
 };
 
-// The amounts of the lists, as in their layouts.
-constexpr FieldInfo kListAmounts[] = {
-    {"I2_04", 'N', 6, 2, kProperties, true, "% Part"},
-    {"RECEXT", 'N', 12, 2, kProperties, true, "Rec.moeda País"},
-    {"DESEXT", 'N', 12, 2, kProperties, true, "Des.moeda País"},
-    {"VALUSE", 'N', 7, 2, kProperties, true, "Valor US$"},
-    {"RESUS", 'N', 12, 2, kProperties, true, "Resultado US$"},
-    {"OPC20US", 'N', 12, 2, kProperties, true, "Opc.20% em US$"},
-    {"OPC20RS", 'N', 12, 2, kProperties, true, "Opc.20% em R$"},
-    {"I8_2", 'N', 12, 2, kAssets, true, "Valor R$"},
-    {"I9_2", 'N', 12, 2, kDebts, true, "Dívidas contraídas até 2007"},
-    {"I9_3", 'N', 12, 2, kDebts, true, "Dívidas contraídas em 2008"},
-    {"I9_4", 'N', 12, 2, kDebts, true, "Pago em 2008"},
-    {"I9_5", 'N', 12, 2, kDebts, true, "Contr. em 2007"},
-    {"VALOR", 'N', 14, 2, kCashBook, true, "Valor"},
+constexpr const char* kMonths[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
+                                   "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
+constexpr const char* kSpecies[] = {"Asininos, Equinos e Muares", "Bovinos e Bufalinos", "Caprinos e Ovinos",
+                                    "Suinos", "Outros", "Outros (2)"};
+constexpr const char* kSpeciesCodes[] = {"A", "B", "C", "S", "V1", "V2"};
+constexpr const char* kHerdColumns[] = {"estoque inicial", "compras no ano", "nascidos no ano", "consumo e perdas",
+                                        "vendas no ano"};
+
+// The tables each record's fields come from.
+struct RecordTable {
+  Record record;
+  Table table;
 };
+constexpr RecordTable kRecordTables[] = {{kMain, Table::kZep109},   {kRegister, Table::kZep909},
+                                         {kProperties, Table::kZep209}, {kAssets, Table::kZep309},
+                                         {kDebts, Table::kZep409},  {kCashBook, Table::kZep509}};
+
+bool same_name(std::string_view a, std::string_view b);
+bool monthly_cell(std::string_view name, int& month, Column& column);
+
+// The fields as the layouts of store/tables.h give them, with their captions.
+struct Fields {
+  std::vector<FieldInfo> declaration;   // ZEP109, then ZEP909
+  std::vector<FieldInfo> list_amounts;  // the captioned amounts of the lists
+  std::deque<std::string> made;         // captions made from a month or a herd cell
+};
+
+// Filled once, in place: the infos point into `made`.
+void fill(Fields& out) {
+  {
+    const auto caption = [&out](Record record, const char* name) -> const char* {
+      for (const Caption& c : kCaptions)
+        if (c.record == record && std::string_view(c.name) == name) return c.caption;
+      int month;
+      Column column;
+      if (record == kMain && monthly_cell(name, month, column))
+        return out.made
+            .emplace_back(std::string(column == Column::kReceipts ? "Receitas de " : "Despesas de ") +
+                          kMonths[month - 1])
+            .c_str();
+      const std::string_view n = name;
+      if (record == kMain && n.size() >= 5 && n.substr(0, 3) == "I7_" && n[3] >= '1' && n[3] <= '5')
+        for (std::size_t s = 0; s < 6; ++s)
+          if (n.substr(4) == kSpeciesCodes[s])
+            return out.made
+                .emplace_back(std::string("Rebanho, ") + kSpecies[s] + ": " + kHerdColumns[n[3] - '1'])
+                .c_str();
+      return name;
+    };
+    for (const RecordTable& rt : kRecordTables) {
+      for (const FieldSpec& s : layout_of(rt.table).fields) {
+        const FieldInfo info{s.name, s.type, s.length, s.decimals, rt.record,
+                             // The register's I5_09 and I6_10 are the declaration's.
+                             !(rt.record == kRegister && (std::string_view(s.name) == "I5_09" ||
+                                                          std::string_view(s.name) == "I6_10")),
+                             caption(rt.record, s.name)};
+        if (rt.record == kMain || rt.record == kRegister) {
+          out.declaration.push_back(info);
+        } else {
+          for (const Caption& c : kCaptions)
+            if (c.record == rt.record && std::string_view(c.name) == s.name) out.list_amounts.push_back(info);
+        }
+      }
+    }
+  }
+}
+
+const Fields& fields() {
+  static Fields f;
+  static const bool filled = (fill(f), true);
+  (void)filled;
+  return f;
+}
 
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -222,12 +243,12 @@ runtime::Status MonthlyTable::set_text(int month, Column column, std::string_vie
 
 // --- Fields
 
-std::span<const FieldInfo> declaration_fields() { return kFields; }
+std::span<const FieldInfo> declaration_fields() { return fields().declaration; }
 
 const FieldInfo* find_field(Record record, std::string_view name) {
-  for (const FieldInfo& f : kFields)
+  for (const FieldInfo& f : fields().declaration)
     if (f.record == record && same_name(f.name, name)) return &f;
-  for (const FieldInfo& f : kListAmounts)
+  for (const FieldInfo& f : fields().list_amounts)
     if (f.record == record && same_name(f.name, name)) return &f;
   return nullptr;
 }
@@ -278,7 +299,7 @@ runtime::Status check_fit(const FieldInfo& field, Decimal value) {
 
 std::vector<FitProblem> check_fits(const Declaration& d) {
   std::vector<FitProblem> problems;
-  for (const FieldInfo& f : kFields) {
+  for (const FieldInfo& f : fields().declaration) {
     if (f.type != 'N' || !f.loaded) continue;  // ZEP909's I5_09, I6_10 are the declaration's, seen once
     const std::string_view name = f.name;
     if (name == "TEM_USO" || name == "TAM_USO" || name == "ESTATUS" || name == "CONV") continue;

@@ -130,7 +130,9 @@ struct FieldInfo {
   const char* caption;  // what a message calls it; UTF-8 (show it through cp860())
 };
 
-// Every field of ZEP109, then every field of ZEP909, in file order.
+// Every field of ZEP109, then every field of ZEP909, in file order: names,
+// types and widths are their layouts' (store/tables.h), the only place they
+// are written.
 std::span<const FieldInfo> declaration_fields();
 // The field of `record` by name, without regard to case; nullptr when absent.
 // For the lists, only their amount fields (I2_04, RECEXT ... OPC20RS, I8_2,

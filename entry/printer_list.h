@@ -1,0 +1,15 @@
+#pragma once
+// The printer models (PRINTS, work area 41), mode 33 of the list editor:
+// "Ativa" (S marks the model in use), "Nome Impressora" and the four control
+// sequences "  Reduzido  ", "   Normal   ", "Avanço Prop.", "Expandido";
+// rows 13-21 × columns 2-76 in framed window 2, Enter through "Expandido",
+// the footer "Selecione a impressora com [S] - Verique a sequencia no manual
+// de sua impressora". No model is created nor deleted here.
+
+#include "entry/list_spec.h"
+
+namespace zep {
+
+ListSpec printer_models_list();
+
+}  // namespace zep

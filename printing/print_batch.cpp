@@ -8,6 +8,7 @@
 #include "common/utilities.h"
 #include "common/windows.h"
 #include "entry/EDITRUR.h"
+#include "entry/register_lists.h"
 #include "printing/COMUMIMP.h"
 #include "printing/IMPDECR.h"
 #include "printing/IMPRUR.h"
@@ -28,7 +29,6 @@ using runtime::Value;
 using runtime::codepage::cp860;
 using runtime::table::WorkArea;
 
-constexpr int kSelectionSlot = 3;
 constexpr int kRegisterArea = 9;
 
 PrintStyle style_of(const Printing& p) {
@@ -224,8 +224,7 @@ void SELECIONA(Context& ctx) {
   } else {
     if (p.AQUECON == 2) {
       ListServices services;
-      services.mark_heading = "Selec";
-      EDITA(ctx, 19, services);
+      EDITA(ctx, taxpayer_marking_list(ctx, "Selec"), services);
       ctx.engine.select(kRegisterArea);
     }
     open_selection_window(ctx);

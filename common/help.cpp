@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/diagnostics.h"
 #include "common/dialogs.h"
 #include "common/windows.h"
 #include "runtime/codepage/cp860.h"
@@ -28,7 +29,7 @@ class HelpRequest {
  public:
   explicit HelpRequest(Context& ctx) : ctx_(ctx), selected_(ctx.engine.selected()) { ctx_.declaration.LTOHELP = true; }
   ~HelpRequest() {
-    (void)ctx_.engine.area(kHelpTable).close();
+    note_unmended(ctx_, ctx_.engine.area(kHelpTable).close(), "help table closed after reading: nothing was written to it");
     ctx_.engine.select(selected_);
     FECHAJAN(ctx_, kHelpSlot);
     ctx_.declaration.LTOHELP = false;

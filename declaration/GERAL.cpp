@@ -4,7 +4,9 @@
 #include <cctype>
 #include <vector>
 
+#include "common/diagnostics.h"
 #include "common/messages.h"
+#include "entry/pick_list.h"
 #include "runtime/browse/browse.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/keys/key.h"
@@ -41,14 +43,16 @@ ListKind kind_of(std::string_view field) {
 }
 
 
-struct ListSpec {
+// A list of GERAL: its table, its columns (UTF-8 headings) and the size of
+// its centred window.
+struct GeralList {
   Table table;
   std::vector<Column> columns;
   int width = 0, rows = 0;
   bool taxpayers = false;
 };
 
-ListSpec spec_of(Context& ctx, ListKind kind) {
+GeralList list_of(Context& ctx, ListKind kind) {
   const auto shown = [](std::function<Value(WorkArea&)> f) { return f; };
   switch (kind) {
     case ListKind::kTaxpayers:
@@ -85,28 +89,12 @@ ListSpec spec_of(Context& ctx, ListKind kind) {
   return {Table::kZep909, {}, 0, 0, false};
 }
 
-void frame(runtime::terminal::Screen& s, int top, int left, int bottom, int right, runtime::terminal::Attr attr) {
-  s.fill(top, left, bottom, right, ' ', attr);
-  for (int c = left + 1; c < right; ++c) {
-    s.put(top, c, {0xC4, attr});
-    s.put(bottom, c, {0xC4, attr});
-  }
-  for (int r = top + 1; r < bottom; ++r) {
-    s.put(r, left, {0xB3, attr});
-    s.put(r, right, {0xB3, attr});
-  }
-  s.put(top, left, {0xDA, attr});
-  s.put(top, right, {0xBF, attr});
-  s.put(bottom, left, {0xC0, attr});
-  s.put(bottom, right, {0xD9, attr});
-}
-
 // The taxpayers' jump: a digit in CPF order, anything else by name.
-Step jump(Browse& b, const Key& k) {
+Step jump(Context& ctx, Browse& b, const Key& k) {
   WorkArea& a = b.area();
   const bool digit = k.ch >= '0' && k.ch <= '9';
   const int order = digit || a.order_count() < kOrderName ? kOrderCpf : kOrderName;
-  (void)a.set_order(order);
+  if (runtime::Status s = a.set_order(order); !s) note_failure(ctx, s);
   std::string text(1, static_cast<char>(k.ch));
   if (!digit) text = runtime::codepage::upper(text);
   runtime::Result<bool> found = a.seek(Value{text}, true);
@@ -115,78 +103,75 @@ Step jump(Browse& b, const Key& k) {
   return Step::kRedraw;
 }
 
+// "Nro. de Declaraçoes." with the number of taxpayers (deleted rows not
+// counted) on the bottom edge of the window.
+void taxpayer_count(Context& ctx, WorkArea& area, int bottom, int left, runtime::terminal::Attr attr) {
+  runtime::Result<std::uint32_t> count = area.reccount();
+  std::size_t live = 0;
+  if (count) {
+    const std::uint32_t at = area.recno();
+    for (std::uint32_t n = 1; n <= *count; ++n)
+      if (area.go_to(n) && !*area.deleted()) ++live;
+    (void)area.go_to(at);
+  }
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%4zu", std::min<std::size_t>(live, 9999));
+  ctx.console.screen().write(bottom, left + 2, runtime::codepage::cp860("Nro. de Declaraçoes. ") + digits, attr);
+}
+
+// The pick list of a GERAL list: centred, in COR_TEL1 with its own frame,
+// the row under the cursor in COR_ESCOL. The taxpayers add their count,
+// the jumps and F1 name order, F2 CPF order, F3 status order, and keep the
+// order they end in.
+PickList pick_list_of(Context& ctx, const GeralList& setup, std::optional<int> order) {
+  PickList p;
+  p.area = number(setup.table);
+  p.columns = setup.columns;
+  for (Column& c : p.columns) c.heading = runtime::codepage::cp860(c.heading);
+  const int width = std::min(setup.width, 78);
+  p.top = (25 - setup.rows) / 2, p.left = (80 - width) / 2;
+  p.bottom = p.top + setup.rows - 1, p.right = p.left + width - 1;
+  p.colour = static_cast<runtime::terminal::Attr>(ctx.colours.COR_TEL1);
+  p.cursor_colour = static_cast<runtime::terminal::Attr>(ctx.colours.COR_ESCOL);
+  p.order = order;
+  p.keep_order = !setup.taxpayers;
+  if (!setup.taxpayers) return p;
+  p.decorate = [&ctx, area = p.area, bottom = p.bottom, left = p.left, attr = p.colour] {
+    taxpayer_count(ctx, ctx.engine.area(area), bottom, left, attr);
+  };
+  for (int c = 0x21; c < 0x7F; ++c)
+    p.keys.emplace_back(Key::character(static_cast<std::uint8_t>(c)),
+                        [&ctx](Browse& b, const Key& k) { return jump(ctx, b, k); });
+  const std::pair<int, int> orders[] = {{1, kOrderName}, {2, kOrderCpf}, {3, kOrderStatus}};
+  for (const auto& [f, o] : orders)
+    p.keys.emplace_back(Key::function(f), [&ctx, o](Browse& b, const Key&) {
+      const std::uint32_t at = b.area().recno();
+      if (o <= b.area().order_count())
+        if (runtime::Status s = b.area().set_order(o); !s) note_failure(ctx, s);
+      b.go_to_record(at);
+      return Step::kRedraw;
+    });
+  return p;
+}
+
 // Runs the list; true when a row was taken (the area stands on it).
-bool run_list(Context& ctx, const ListSpec& setup, std::optional<int> order) {
+bool run_list(Context& ctx, const GeralList& setup, std::optional<int> order) {
   const int was = ctx.engine.selected();
   WorkArea& table = ctx.engine.area(number(setup.table));
   if (!table.used() && (!open_alone(ctx, setup.table) || !table.used())) {
     ctx.engine.select(was);
     return false;
   }
-  WorkArea& area = ctx.engine.area(number(setup.table));
-  const int order_before = area.order();
-  if (order && *order <= area.order_count()) (void)area.set_order(*order);
-  if (order) (void)area.go_top();
-  if (area.eof()) (void)area.go_top();
-
-  auto& screen = ctx.console.screen();
-  const int width = std::min(setup.width, 78), top = (25 - setup.rows) / 2, left = (80 - width) / 2;
-  const int bottom = top + setup.rows - 1, right = left + width - 1;
-  const runtime::terminal::SavedRegion under = screen.save(top, left, bottom, right);
-  const runtime::terminal::Attr attr = static_cast<runtime::terminal::Attr>(ctx.colours.COR_TEL1);
-  frame(screen, top, left, bottom, right, attr);
-  if (setup.taxpayers) {
-    runtime::Result<std::uint32_t> count = area.reccount();
-    std::size_t live = 0;
-    if (count) {
-      const std::uint32_t at = area.recno();
-      for (std::uint32_t n = 1; n <= *count; ++n)
-        if (area.go_to(n) && !*area.deleted()) ++live;
-      (void)area.go_to(at);
-    }
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%4zu", std::min<std::size_t>(live, 9999));
-    screen.write(bottom, left + 2, runtime::codepage::cp860("Nro. de Declaraçoes. ") + digits, attr);
-  }
-  runtime::browse::Options options;
-  options.top = top;
-  options.left = left;
-  options.bottom = bottom;
-  options.right = right;
-  options.colour = attr;
-  options.cursor_colour = static_cast<runtime::terminal::Attr>(ctx.colours.COR_ESCOL);
-  options.enter_last = -1;
-  options.deletable = false;
-  options.exit_keys = {Key::plain(KeyCode::kEnter), Key::plain(KeyCode::kEsc)};
-  std::vector<Column> columns = setup.columns;
-  for (Column& c : columns) {
-    c.heading = runtime::codepage::cp860(c.heading);
-    c.when = [] { return false; };
-  }
-  Browse list(ctx.console, area, columns, options);
-  if (setup.taxpayers) {
-    for (int c = 0x21; c < 0x7F; ++c) list.bind(Key::character(static_cast<std::uint8_t>(c)), jump);
-    const std::pair<int, int> orders[] = {{1, kOrderName}, {2, kOrderCpf}, {3, kOrderStatus}};
-    for (const auto& [f, o] : orders)
-      list.bind(Key::function(f), [o](Browse& b, const Key&) {
-        const std::uint32_t at = b.area().recno();
-        if (o <= b.area().order_count()) (void)b.area().set_order(o);
-        b.go_to_record(at);
-        return Step::kRedraw;
-      });
-  }
-  const Key how = list.edit();
-  const bool taken = how.code == KeyCode::kEnter && !area.eof() && list.record() != 0;
-  screen.restore(under);
-  if (!setup.taxpayers) (void)area.set_order(order_before);
   ctx.engine.select(was);
-  return taken;
+  return pick(ctx, pick_list_of(ctx, setup, order));
 }
 
-void back_to_cpf_order(Context& ctx) { (void)ctx.engine.area(number(Table::kZep909)).set_order(kOrderCpf); }
+void back_to_cpf_order(Context& ctx) {
+  if (runtime::Status s = ctx.engine.area(number(Table::kZep909)).set_order(kOrderCpf); !s) note_failure(ctx, s);
+}
 
 Picked taxpayer_list(Context& ctx, std::string_view field, std::optional<int> order) {
-  if (!run_list(ctx, spec_of(ctx, ListKind::kTaxpayers), order)) return std::nullopt;
+  if (!run_list(ctx, list_of(ctx, ListKind::kTaxpayers), order)) return std::nullopt;
   WorkArea& reg = ctx.engine.area(number(Table::kZep909));
   const std::string cpf = field_text(reg, "CPF");
   std::string f(field);
@@ -200,7 +185,7 @@ Picked taxpayer_list(Context& ctx, std::string_view field, std::optional<int> or
 }
 
 Picked picked_value(Context& ctx, ListKind kind) {
-  WorkArea& a = ctx.engine.area(number(spec_of(ctx, kind).table));
+  WorkArea& a = ctx.engine.area(number(list_of(ctx, kind).table));
   switch (kind) {
     case ListKind::kAssetCodes: return Value{field_number(a, "CODBEM")};
     case ListKind::kFolders: return Value{field_text(a, "DIRETOR")};
@@ -222,7 +207,7 @@ Picked GERAL(Context& ctx, std::string_view field) {
   const ListKind kind = kind_of(field);
   if (kind == ListKind::kNone) return std::nullopt;
   if (kind == ListKind::kTaxpayers) return taxpayer_list(ctx, field, std::nullopt);
-  if (!run_list(ctx, spec_of(ctx, kind), std::nullopt)) return std::nullopt;
+  if (!run_list(ctx, list_of(ctx, kind), std::nullopt)) return std::nullopt;
   return picked_value(ctx, kind);
 }
 
@@ -258,7 +243,7 @@ std::string VE_STAT(Context& ctx, int& code, int mode) {
     if (found && *found) {
       description = field_text(status, "DESCRICAO");
     } else if (mode == 1) {
-      if (run_list(ctx, spec_of(ctx, ListKind::kStatuses), std::nullopt)) {
+      if (run_list(ctx, list_of(ctx, ListKind::kStatuses), std::nullopt)) {
         code = static_cast<int>(field_number(status, "COD"));
         description = field_text(status, "DESCRICAO");
       } else {

@@ -779,4 +779,11 @@ StorageResult save_declaration(Context& ctx, compute::Declaration& d, const Save
   return {};
 }
 
+StorageResult hold_declaration_tables(Context& ctx) {
+  if (StorageResult r = replay_journals(ctx); !r.ok()) return r;
+  return open_declaration_tables(ctx, Hold::kFileLock);
+}
+
+void release_declaration_tables(Context& ctx) { close_declaration_tables(ctx); }
+
 }  // namespace zep

@@ -104,6 +104,13 @@ StorageResult load_declaration(Context& ctx, compute::Declaration& d, const Load
 // stay open and keep their current records.
 StorageResult save_declaration(Context& ctx, compute::Declaration& d, const SaveProbe& probe = {});
 
+// Finishes stopped saves, then holds ZEP109 ... ZEP609 as a save does
+// (invariant (1): each opened shared in its work area under its file lock),
+// so that what is read of them is what one save left; kHeld when a table is
+// held elsewhere, with nothing held. release_declaration_tables lets them go.
+StorageResult hold_declaration_tables(Context& ctx);
+void release_declaration_tables(Context& ctx);
+
 // Visits every record of the area in record order, deleted ones excepted
 // (whatever order or filter is set), and goes back to the record it stood
 // on. An unused area visits nothing.

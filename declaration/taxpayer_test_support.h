@@ -44,6 +44,9 @@ inline void add_taxpayer(TestContext& t, const std::string& folder, const std::s
       ASSERT_TRUE(area.put(field, v));
     }
   };
+  for (Table table : kTaxpayerTables) {  // every table exists, as in a real folder
+    ASSERT_TRUE(open_layout(t.ctx, layout_of(table), true));
+  }
   row(Table::kZep909, " ", "NOMECONTR", runtime::Value{name});
   row(Table::kZep109, " ", nullptr, {});
   row(Table::kZep109, "X", nullptr, {});

@@ -154,10 +154,9 @@ bool ListRun::create(WorkArea& area, bool numbered) {
   for (std::size_t i = 0; s && i < spec_.keys.size(); ++i) s = spec_.keys[i]->created(*this, area, numbered);
   if (s && !spec_.type_field.empty()) s = area.put(spec_.type_field, Value(std::string(1, spec_.type)));
   if (!s) {
-    // The record without its key is taken back; what could not be undone
-    // goes to the diagnostics list.
-    if (runtime::Status d = area.delete_record(); !d) note_failure(ctx_, d);
-    if (runtime::Status u = area.unlock(); !u) note_failure(ctx_, u);
+    // The record without its key is taken back.
+    note_unmended(ctx_, area.delete_record(), "new list record dropped after its key was refused");
+    note_unmended(ctx_, area.unlock(), "lock of a dropped list record let go");
     failed(s);
     return false;
   }

@@ -6,6 +6,7 @@
 
 #include "declaration/folder_lists.h"
 #include "entry/list_test_support.h"
+#include "entry/register_lists.h"
 
 namespace zep {
 namespace {
@@ -513,6 +514,31 @@ TEST_F(MarkingTest, MarkColumnTakesOnlySNOrBlankAndNoRowIsCreated) {
   EDITA(ctx, 19, services);
   EXPECT_EQ(*engine.area(9).reccount(), 3u);
   EXPECT_EQ(marks(), "  S");
+}
+
+// The caller heads the mark column (print run, transfer, deletion) and reads
+// the marks back from the register.
+TEST_F(MarkingTest, TheCallerHeadsTheMarkColumnAndReadsTheMarksBack) {
+  for (const char* heading : {"Selec", "Trans", "Elim."}) {
+    SCOPED_TRACE(heading);
+    t.then([&] { EXPECT_NE(t.row(7).find(std::string("│") + heading), std::string::npos) << t.row(7) << "\n" << t.row(8); })
+        .then(kDown)
+        .type("s")
+        .then(kEsc);
+    ASSERT_TRUE(engine.area(9).go_top());
+    ListResult r = EDITA(ctx, taxpayer_marking_list(ctx, heading), services);
+    EXPECT_EQ(r.exit, PageExit{PageExitKind::kEnd});
+    EXPECT_EQ(marked_cpfs(ctx), std::vector<std::string>{"22233344405"});  // the second in CPF order
+    WorkArea& a = engine.area(9);
+    ASSERT_TRUE(a.set_order(0));
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+      ASSERT_TRUE(a.go_to(n));
+      ASSERT_TRUE(a.lock_record());
+      ASSERT_TRUE(a.put("IMPRE", Value(std::string(" "))));
+      ASSERT_TRUE(a.unlock());
+    }
+    ASSERT_TRUE(a.set_order(1));
+  }
 }
 
 }  // namespace

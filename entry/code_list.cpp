@@ -2,7 +2,7 @@
 
 #include "common/messages.h"
 #include "common/utilities.h"
-#include "common/windows.h"
+#include "entry/pick_list.h"
 #include "runtime/browse/browse.h"
 #include "runtime/codepage/cp860.h"
 #include "store/ROTIRUR.h"
@@ -14,12 +14,8 @@
 namespace zep {
 
 using runtime::Value;
-using runtime::browse::Browse;
 using runtime::browse::Column;
-using runtime::browse::Step;
 using runtime::codepage::cp860;
-using runtime::keys::Key;
-using runtime::keys::KeyCode;
 using runtime::table::WorkArea;
 
 namespace {
@@ -107,41 +103,25 @@ std::optional<Value> pick_code(Context& ctx, CodeTable table) {
     tell_code_table_missing(ctx, table);
     return std::nullopt;
   }
-  WorkArea& a = ctx.engine.area(s.area);
-  const int previous = ctx.engine.selected();
-  const int top = (25 - s.rows) / 2, left = 8, bottom = top + s.rows - 1, right = left + 63;
-  const int c = cell_colour(ctx);
-  DEFINEJAN(ctx, kListSlot, c, c, c, top, left, bottom, right, WindowKind::kFramedEdge);
-  ABREJAN(ctx, kListSlot);
-  std::vector<Column> columns;
+  PickList p;
+  p.area = s.area;
   if (table == CodeTable::kAssets)
-    columns.push_back({.heading = cp860(s.code_heading), .picture = s.code_picture,
-                       .display = [field = s.code_field](WorkArea& area) -> Value { return field_number(area, field); }});
+    p.columns.push_back({.heading = cp860(s.code_heading), .picture = s.code_picture,
+                         .display = [field = s.code_field](WorkArea& area) -> Value { return field_number(area, field); }});
   else
-    columns.push_back({.heading = cp860(s.code_heading), .display = first_characters(s.code_field, 3), .width = 4});
-  columns.push_back({.heading = cp860(s.text_heading), .display = first_characters(s.text_field, s.text_width)});
-  runtime::browse::Options o;
-  o.top = top;
-  o.left = left;
-  o.bottom = bottom;
-  o.right = right;
-  o.colour = c;
-  o.cursor_colour = ctx.colours.COR_GET == ctx.colours.COR_1_CLI ? colour(ctx.colours.COR_2_CLI) : colour(ctx.colours.COR_GET);
-  o.deletable = false;
-  o.exit_keys = {Key::plain(KeyCode::kEsc)};
-  std::optional<Value> picked;
-  (void)a.go_top();
-  Browse list(ctx.console, a, columns, o);
-  list.bind(Key::plain(KeyCode::kEnter), [&picked, &s](Browse& b, const Key&) {
-    if (b.record() == 0) return Step::kContinue;
-    (void)b.area().go_to(b.record());
-    if (auto v = b.area().get(s.code_field)) picked = *v;
-    return Step::kExit;
-  });
-  (void)list.edit();
-  FECHAJAN(ctx, kListSlot);
-  ctx.engine.select(previous);
-  return picked;
+    p.columns.push_back({.heading = cp860(s.code_heading), .display = first_characters(s.code_field, 3), .width = 4});
+  p.columns.push_back({.heading = cp860(s.text_heading), .display = first_characters(s.text_field, s.text_width)});
+  p.top = (25 - s.rows) / 2, p.left = 8, p.bottom = p.top + s.rows - 1, p.right = p.left + 63;
+  p.slot = kListSlot;
+  const int c = cell_colour(ctx);
+  p.frame_colours = {c, c, c};
+  p.colour = c;
+  p.cursor_colour = ctx.colours.COR_GET == ctx.colours.COR_1_CLI ? colour(ctx.colours.COR_2_CLI) : colour(ctx.colours.COR_GET);
+  p.from_top = true;
+  if (!pick(ctx, p)) return std::nullopt;
+  auto v = ctx.engine.area(s.area).get(s.code_field);
+  if (!v) return std::nullopt;
+  return *v;
 }
 
 }  // namespace zep

@@ -252,7 +252,7 @@ Step RepetitiveEntries::store(ListRun& run, Browse& b) {
     if (s) s = lines.put("CODIGO", Value(code));
     if (!s) {
       // No blank entry is left behind.
-      if (runtime::Status d = lines.delete_record(); !d) note_failure(ctx, d);
+      note_unmended(ctx, lines.delete_record(), "blank repetitive entry dropped after its values were refused");
     }
     s = first_failure(s, lines.unlock());
     if (s) s = lines.commit();

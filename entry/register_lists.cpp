@@ -1,5 +1,7 @@
 #include "entry/register_lists.h"
 
+#include <functional>
+
 #include "entry/list_keys.h"
 #include "runtime/codepage/cp860.h"
 #include "store/rows.h"
@@ -29,10 +31,11 @@ std::function<Value(WorkArea&)> status_description(Context& ctx) {
   };
 }
 
-// The three fixed columns of the taxpayer lists; `status` heads the third.
-std::vector<Column> taxpayer_columns(Context& ctx, const char* status) {
+// The three fixed columns of the taxpayer lists; `status` heads the third,
+// the name shows as `name_picture` has it.
+std::vector<Column> taxpayer_columns(Context& ctx, const char* status, const char* name_picture) {
   std::vector<Column> c = {
-      column(" CPF ", "CPF", "@R 999.999.999-99"), column(" Nome do Contribuinte ", "NOMECONTR", "@S30"),
+      column(" CPF ", "CPF", "@R 999.999.999-99"), column(" Nome do Contribuinte ", "NOMECONTR", name_picture),
       {.heading = cp860(status), .picture = "@s13", .display = status_description(ctx), .width = 13}};
   for (auto& fixed : c) fixed.fixed = true;
   return c;
@@ -65,7 +68,9 @@ ListSpec status_table_list() {
 }
 
 ListSpec taxpayer_marking_list(Context& ctx, std::string mark_heading) {
-  std::vector<Column> c = taxpayer_columns(ctx, "Status");
+  // The name shows 28 characters so that the mark column fits the window
+  // beside the three fixed columns (with 30 it would never show).
+  std::vector<Column> c = taxpayer_columns(ctx, "Status", "@S28");
   c.push_back({.heading = std::move(mark_heading), .field = "IMPRE", .picture = "@!"});
   ListSpec s = taxpayer_list(std::move(c));
   s.mode = 19;
@@ -76,7 +81,7 @@ ListSpec taxpayer_marking_list(Context& ctx, std::string mark_heading) {
 }
 
 ListSpec status_assignment_list(Context& ctx) {
-  std::vector<Column> c = taxpayer_columns(ctx, "Descrição");
+  std::vector<Column> c = taxpayer_columns(ctx, "Descrição", "@S30");
   c.push_back(column("Stat.", "ESTATUS", "@z 99"));
   ListSpec s = taxpayer_list(std::move(c));
   s.mode = 21;

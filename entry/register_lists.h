@@ -5,8 +5,9 @@
 //
 //   status_table_list()         mode 13: the statuses, "Cod" and "Descrição",
 //                               rows 7-20 × columns 56-76, framed window 3
-//   taxpayer_marking_list(h)    mode 19: " CPF ", " Nome do Contribuinte ",
-//                               "Status" (the status's description) and the
+//   taxpayer_marking_list(h)    mode 19: " CPF ", " Nome do Contribuinte "
+//                               (28 characters shown, so that the mark column
+//                               fits), "Status" (the status's description) and the
 //                               mark column IMPRE headed `h` ("Selec" for a
 //                               print run, "Trans" for a transfer, "Elim." for
 //                               a deletion); rows 6-19 × columns 14-78, framed

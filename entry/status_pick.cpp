@@ -5,22 +5,20 @@
 #include <utility>
 #include <vector>
 
-#include "common/windows.h"
+#include "entry/pick_list.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/table.h"
 #include "store/ROTIRUR.h"
+#include "store/rows.h"
 
 namespace zep {
 namespace {
 
 using runtime::Value;
-using runtime::keys::Key;
-using runtime::keys::KeyCode;
 
 constexpr int kStatusTable = 44;
 constexpr int kSlot = 4;
 constexpr int kTop = 5, kLeft = 24, kBottom = 17, kRight = 55;  // 32 x 13, frame on the edge
-constexpr int kRows = kBottom - kTop - 3;                       // heading, separator, frame
 
 // Every row of the status table (code, description), the current area kept.
 std::vector<std::pair<int, std::string>> statuses(Context& ctx) {
@@ -53,66 +51,31 @@ std::optional<std::string> status_description(Context& ctx, int code) {
 }
 
 std::optional<int> pick_status(Context& ctx) {
-  const std::vector<std::pair<int, std::string>> rows = statuses(ctx);
-  if (rows.empty()) return std::nullopt;
-  DEFINEJAN(ctx, kSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, kTop, kLeft, kBottom, kRight,
-            WindowKind::kFramedEdge);
-  ABREJAN(ctx, kSlot);
-  runtime::terminal::Screen& s = ctx.console.screen();
-  const auto text = static_cast<runtime::terminal::Attr>(ctx.colours.COR_TEL1);
-  const auto bar = static_cast<runtime::terminal::Attr>(ctx.colours.COR_ESCOL);
-  const auto frame = static_cast<runtime::terminal::Attr>(ctx.colours.COR_TEL2);
-  s.write(kTop + 1, kLeft + 1, runtime::codepage::cp860("Cod.│Estatus                   "), text);
-  s.write(kTop + 2, kLeft + 1, runtime::codepage::cp860("────┼─────────────────────────"), frame);
-  const int last = static_cast<int>(rows.size()) - 1;
-  int current = 0, first = 0;
-  std::optional<int> taken;
-  for (;;) {
-    first = std::clamp(first, std::max(0, current - kRows + 1), current);
-    for (int r = 0; r < kRows; ++r) {
-      const int i = first + r;
-      std::string line(30, ' ');
-      if (i <= last) {
-        char code[8];
-        std::snprintf(code, sizeof code, "%4d", rows[static_cast<std::size_t>(i)].first);
-        line = std::string(code) + runtime::codepage::cp860("│") + rows[static_cast<std::size_t>(i)].second;
-        line.resize(30, ' ');
-      }
-      s.write(kTop + 3 + r, kLeft + 1, line, i == current ? bar : text);
-    }
-    const Key key = ctx.console.read_key();
-    if (key.is(KeyCode::kEsc)) break;
-    if (key.is(KeyCode::kEnter)) {
-      taken = rows[static_cast<std::size_t>(current)].first;
-      break;
-    }
-    switch (key.code) {
-      case KeyCode::kUp:
-        current = std::max(0, current - 1);
-        break;
-      case KeyCode::kDown:
-        current = std::min(last, current + 1);
-        break;
-      case KeyCode::kPgUp:
-        current = std::max(0, current - kRows);
-        break;
-      case KeyCode::kPgDn:
-        current = std::min(last, current + kRows);
-        break;
-      case KeyCode::kHome:
-      case KeyCode::kCtrlPgUp:
-        current = 0;
-        break;
-      case KeyCode::kEnd:
-      case KeyCode::kCtrlPgDn:
-        current = last;
-        break;
-      default:
-        break;
-    }
-  }
-  FECHAJAN(ctx, kSlot);
-  return taken;
+  const int selected = ctx.engine.selected();
+  const bool opened = ABERTURA(ctx, kStatusTable);
+  ctx.engine.select(selected);
+  runtime::table::WorkArea& area = ctx.engine.area(kStatusTable);
+  if (!opened || !area.used() || area.field_index("COD") < 0 || area.field_index("DESCRICAO") < 0) return std::nullopt;
+  if (!area.go_top() || area.eof()) return std::nullopt;
+  PickList p;
+  p.area = kStatusTable;
+  p.columns = {{.heading = "Cod.",
+                .display = [](runtime::table::WorkArea& a) -> Value {
+                  char code[8];
+                  std::snprintf(code, sizeof code, "%4d", static_cast<int>(field_number(a, "COD")));
+                  return std::string(code);
+                },
+                .width = 4},
+               {.heading = "Estatus", .field = "DESCRICAO", .width = 25}};
+  p.top = kTop, p.left = kLeft, p.bottom = kBottom, p.right = kRight;
+  p.slot = kSlot;
+  p.frame_colours = {ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3};
+  p.colour = static_cast<runtime::terminal::Attr>(ctx.colours.COR_TEL1);
+  p.cursor_colour = static_cast<runtime::terminal::Attr>(ctx.colours.COR_ESCOL);
+  p.head_join = 0xC5;  // ┼
+  p.from_top = true;
+  if (!pick(ctx, p)) return std::nullopt;
+  return static_cast<int>(field_number(area, "COD"));
 }
 
 }  // namespace zep

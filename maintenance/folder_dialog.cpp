@@ -85,12 +85,13 @@ bool tell(Context& ctx, const std::string& text) {
 }
 
 // Checks 1 to 5 of the dialog, in order; false after telling the first
-// that fails.
-bool folders_acceptable(Context& ctx, const std::string& origin, const std::string& destination) {
+// that fails. A restore's origin holds its backups in folders of their own
+// (maintenance/backup.h): the restore looks for them itself.
+bool folders_acceptable(Context& ctx, FolderDialogKind kind, const std::string& origin, const std::string& destination) {
   if (same_folder(origin, destination)) return tell(ctx, cp860("ATENCAO! As Pastas não podem ser iguais"));
   if (!VERDIR(origin)) return tell(ctx, cp860("Pasta de  origem ") + origin + " inexistente !!");
   if (!VERDIR(first_folder(destination))) return tell(ctx, "Foi colocado o Disquete?");
-  if (VEJA_ARQ2(ctx, 6, BAR_DIR(origin), "ZEP", "09")) return false;
+  if (kind != FolderDialogKind::kRestore && VEJA_ARQ2(ctx, 6, BAR_DIR(origin), "ZEP", "09")) return false;
   if (!CRI_NDIR(ctx, destination, "ZEP2009")) return false;
   if (!folder_writable(destination)) return tell(ctx, cp860("Não é possível gravar na pasta ") + destination);
   return true;
@@ -161,7 +162,7 @@ std::optional<FolderPair> folder_pair_dialog(Context& ctx, FolderDialogKind kind
     if (r.exit != Exit::kPastLast) continue;
     if (!ESPCIF(ctx, origin) || !ESPCIF(ctx, destination)) continue;
     const std::string o = typed_folder(origin), d = typed_folder(destination);
-    if (!folders_acceptable(ctx, o, d)) continue;
+    if (!folders_acceptable(ctx, kind, o, d)) continue;
     answer = FolderPair{o, d, BAR_DIR(o), BAR_DIR(d)};
     break;
   }

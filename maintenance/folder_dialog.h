@@ -46,7 +46,8 @@ struct FolderPair {
 //      a trailing "/"): "ATENCAO! As Pastas não podem ser iguais"
 //   2. the origin missing: "Pasta de  origem " + origin + " inexistente !!"
 //   3. the destination's first folder missing: "Foi colocado o Disquete?"
-//   4. the origin lacks ZEP109.DBF ... ZEP609.DBF (any case):
+//   4. the origin lacks ZEP109.DBF ... ZEP609.DBF (any case; not for a
+//      restore, whose origin holds its backups in folders of their own):
 //      "Não encontrado o Arquivo " + the first missing file with its folder
 //   5. a missing destination is created after "Diretório novo para
 //      ZEP2009? Cria-o ?" (CRI_NDIR); no, or a failure: back to the fields;

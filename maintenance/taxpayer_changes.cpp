@@ -42,14 +42,6 @@ constexpr int kRegisterArea = 9;
 constexpr int kCpfSlot = 3;
 constexpr std::size_t kBatch = 200;  // taxpayers per journal
 
-// The working folder's register in area 9, CPF order.
-bool reopen_register(Context& ctx) {
-  WorkArea& reg = ctx.engine.area(kRegisterArea);
-  if (!reg.used() && !ABERTURA(ctx, Table::kZep909)) return false;
-  ctx.engine.select(kRegisterArea);
-  return reg.used() && reg.set_order(1).is_ok();
-}
-
 void keys_line(Context& ctx) {
   MENS(ctx);
   const runtime::terminal::Attr key = static_cast<runtime::terminal::Attr>(ctx.colours.COR_TEL2);
@@ -77,8 +69,23 @@ void open_cpf_window(Context& ctx) {
   ESCRJAN(ctx, kCpfSlot, text);
 }
 
+std::string padded(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+}  // namespace
+
+// The working folder's register in area 9, CPF order.
+bool reopen_register(Context& ctx) {
+  WorkArea& reg = ctx.engine.area(kRegisterArea);
+  if (!reg.used() && !ABERTURA(ctx, Table::kZep909)) return false;
+  ctx.engine.select(kRegisterArea);
+  return reg.used() && reg.set_order(1).is_ok();
+}
+
 // F1 (register by CPF) and F2 (by name) put the CPF picked in the field.
-void bind_register_lists(Context& ctx, Form& form, std::vector<std::string*> fields) {
+void bind_register_lists(Context& ctx, runtime::form::Form& form, std::vector<std::string*> fields) {
   const auto pick = [&ctx, fields](bool by_name) {
     return [&ctx, fields, by_name](const runtime::form::Active& a) {
       if (a.field < 0 || a.field >= static_cast<int>(fields.size())) return KeyResult::kContinue;
@@ -100,13 +107,6 @@ void bind_register_lists(Context& ctx, Form& form, std::vector<std::string*> fie
   form.bind(Key::function(1), pick(false));
   form.bind(Key::function(2), pick(true));
 }
-
-std::string padded(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
-}  // namespace
 
 std::string declaration_open_at(Context& ctx, const std::string& folder, const std::string& cpf) {
   (void)ctx, (void)folder, (void)cpf;

@@ -15,6 +15,7 @@
 
 #include "common/context.h"
 #include "declaration/taxpayer_moves.h"
+#include "runtime/form/form.h"
 
 namespace zep {
 
@@ -56,6 +57,14 @@ std::string declaration_open_at(Context& ctx, const std::string& folder, const s
 // failure; a change whose journal is written is finished later) after
 // `headline` ("O CPF não foi trocado.").
 void tell_move_failure(Context& ctx, const MoveResult& r, const std::string& headline);
+
+// --- Shared by the commands of this directory.
+
+// The working folder's register in work area 9, current, in CPF order.
+bool reopen_register(Context& ctx);
+// F1 (the register by CPF) and F2 (by name) put the CPF picked into the
+// field being edited: fields[i] is the variable of the form's field i.
+void bind_register_lists(Context& ctx, runtime::form::Form& form, std::vector<std::string*> fields);
 
 // --- The commands.
 

@@ -2,7 +2,9 @@
 
 #include "declaration/folder_lists.h"
 #include "maintenance/folder_dialog.h"
+#include "maintenance/menu_handlers.h"
 #include "maintenance/taxpayer_changes.h"
+#include "maintenance/transfer.h"
 #include "shell/main_menu.h"
 
 namespace zep {
@@ -39,21 +41,21 @@ const MenuCommand kCommands[] = {
     {.code = 21, .bar = kOptions, .caption = "&Area de Trabalho",
      .description = "Seleciona drive e a pasta para guardar dados temporarios", .handler = temporary_folder_command, .opens_settings = true},
     {.code = 22, .bar = kOptions, .caption = "&Transferir Dados",
-     .description = "Transfere a declaracao de uma pasta para outra", .opens_settings = true},
+     .description = "Transfere a declaracao de uma pasta para outra", .handler = transfer_command, .opens_settings = true},
     {.code = 25, .bar = kOptions, .caption = "Mudar as &Cores",
-     .description = "Seleciona as opcoes de ajustes nas cores e tonalidades do video", .opens_settings = true},
+     .description = "Seleciona as opcoes de ajustes nas cores e tonalidades do video", .handler = colours_command, .opens_settings = true},
     {.code = 26, .bar = kOptions, .caption = "&Gravar os dados",
-     .description = "Quando e como o programa deve salvar os dados", .opens_settings = true},
+     .description = "Quando e como o programa deve salvar os dados", .handler = save_mode_command, .opens_settings = true},
     {.code = 27, .bar = kOptions, .caption = "Ca&dastro Status",
-     .description = "Cadastra ou altera a situacao da declaracao (status)", .opens_settings = true},
+     .description = "Cadastra ou altera a situacao da declaracao (status)", .handler = status_command, .opens_settings = true},
     {.code = 28, .bar = kOptions, .caption = "Reinde&xar Dados",
-     .description = "Refaz os indices e reinicia o banco de dados", .opens_settings = true},
+     .description = "Refaz os indices e reinicia o banco de dados", .handler = reindex_command, .opens_settings = true},
     {.code = 29, .bar = kOptions, .caption = "Mudar C&PF",
      .description = "Modifica ou altera o CPF da declaracao inteira", .handler = cpf_change_command, .opens_settings = true},
     {.code = 30, .bar = kOptions, .caption = "C&opia Declaracao",
-     .description = "Copia uma declaracao ou parte dela para outra", .opens_settings = true},
+     .description = "Copia uma declaracao ou parte dela para outra", .handler = partial_copy_command, .opens_settings = true},
     {.code = 31, .bar = kOptions, .caption = "&Exporta Arquivo",
-     .description = "Exporta arquivos no formato TXT para uso em outros locais", .opens_settings = true},
+     .description = "Exporta arquivos no formato TXT para uso em outros locais", .handler = export_command, .opens_settings = true},
     {.code = 32, .bar = kOptions, .caption = "Valor do &Dolar",
      .description = "Informa o valor de conversao do Dolar para atividade no exterior", .handler = dollar_command,
      .opens_settings = true},
@@ -80,9 +82,9 @@ const MenuCommand kCommands[] = {
      .description = "Imprime o arquivo gerado na impressao se impressora selecionada foi a NAO-DOS",
      .handler = reprint_command},
 
-    {.code = 61, .bar = kBackup, .caption = "&Fazer a copia", .description = "Faz a copia de seguranca dos bancos de dados"},
+    {.code = 61, .bar = kBackup, .caption = "&Fazer a copia", .description = "Faz a copia de seguranca dos bancos de dados", .handler = backup_command},
     {.code = 62, .bar = kBackup, .caption = "&Recuperar a copia",
-     .description = "Recupera a copia de seguranca dos bancos de dados"},
+     .description = "Recupera a copia de seguranca dos bancos de dados", .handler = restore_command},
 
     {.code = 71, .bar = kExit, .caption = "Sai&r ", .shortcut = Key::alt('R'), .description = "Sai do programa ",
      .handler = exit_command},

@@ -14,6 +14,7 @@
 #include "common/windows.h"
 #include "declaration/storage.h"
 #include "entry/JANRUR.h"
+#include "maintenance/backup.h"
 #include "printing/COMUMIMP.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/net.h"
@@ -360,6 +361,8 @@ bool start_up(Context& ctx, const std::string& argument) {
   ctx.folders.LOCARQ = BAR_DIR(ctx.folders.ROTA);
   ctx.folders.LOCTRAB = BAR_DIR(trim(ctx.folders.DIRTRAB));
   ctx.folders.DIRORIG = ctx.folders.LOCARQ;
+  // A restore stopped half-way is finished before any table of the folder opens.
+  if (runtime::Status st = finish_restore(ctx, ctx.folders.LOCARQ); !st) note_failure(ctx, st);
   NTX(ctx);
   ctx.colours.colour_set = ctx.colours.CORNORM;
   if (WorkArea& config = ctx.engine.area(kConfig); config.used()) {  // step 14

@@ -134,6 +134,15 @@ const RowBinding<Installation>& dollar_binding() {
   return binding;
 }
 
+const RowBinding<Installation>& save_mode_binding() {
+  static const RowBinding<Installation> binding(Table::kDefine, {
+                                                                    {"COMO_SAL", &Installation::COMO_SAL},
+                                                                    {"TEMP_SAL", &Installation::TEMP_SAL},
+                                                                    {"TEMP_DES", &Installation::TEMP_DES},
+                                                                });
+  return binding;
+}
+
 bool settings_lock(Context& ctx, double seconds) { return REC_LOCK(ctx, seconds); }
 
 }  // namespace zep

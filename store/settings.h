@@ -39,6 +39,8 @@ const RowBinding<Printing>& default_printer_binding();
 const RowBinding<Installation>& define_binding();
 // DEFINE's dollar rate alone (VAL_DOLAR).
 const RowBinding<Installation>& dollar_binding();
+// DEFINE's save mode alone (COMO_SAL, TEMP_SAL, TEMP_DES).
+const RowBinding<Installation>& save_mode_binding();
 
 // Puts into `values` the start value of every member the settings rows
 // bind, as the value text of its field: what a new CONFIG, CORES, CONFIMP or

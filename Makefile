@@ -12,7 +12,7 @@ deps:
 
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) --target zep2009 zepdb
+	@cmake --build $(BUILD) -j$(JOBS) --target zep2009 zepdb nodosimp
 
 run: build
 	@bash tools/prepare_data.sh "$(DATA)"

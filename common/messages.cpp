@@ -168,7 +168,7 @@ runtime::Value MENS(Context& ctx, int code, std::string_view given, const MensOp
   }
   const MessageWindow w = message_window(given, mode, kind, o);
   show_message_window(ctx, w, mode, kind, o);
-  ctx.console.clear_typeahead();
+  if (!(mode == 3 && o.keep_typeahead)) ctx.console.clear_typeahead();
 
   Value result = std::string();
   frame.at(__LINE__);

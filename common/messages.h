@@ -42,6 +42,9 @@ struct MensOptions {
   std::string picture = "@KS";          // mode 4
   std::function<bool(const runtime::Value&)> valid{};  // mode 4: checked on leaving; empty = NDA
   int slot = kMessageSlot;
+  // Mode 3 beside an entry being typed (an asset's description): the keys
+  // already typed are the entry's and are not discarded.
+  bool keep_typeahead = false;
 };
 
 // The units digit of a MENS code, by name.

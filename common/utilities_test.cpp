@@ -43,16 +43,11 @@ TEST(Paths, SlashHelpers) {
 
 class FolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static int serial = 0;
-    root = fs::temp_directory_path() / ("zep_c" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-    fs::remove_all(root);
-    fs::create_directories(root / "Dados");
-  }
-  void TearDown() override { fs::remove_all(root); }
+  void SetUp() override { fs::create_directories(root / "Dados"); }
   std::string path(const std::string& rel = "") { return cp((root / rel).string()); }
 
-  fs::path root;
+  test_support::TempFolder folder{"zep_c"};  // removed after the context let go of its tables
+  fs::path root = folder.path();
   TestContext t;
   Context& ctx = t.ctx;
 };

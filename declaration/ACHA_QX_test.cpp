@@ -94,9 +94,6 @@ class QxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(runtime::test_support::fixture_folder("qx").empty()) << runtime::test_support::kFixturesMissing;
-    char tmpl[] = "/tmp/qxlinkXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
     fs::create_directories(root_ + "/Defs");
     fs::create_directories(root_ + "/Work");
     for (const char* folder : {"QXA", "QXB"}) {
@@ -111,11 +108,7 @@ class QxTest : public ::testing::Test {
     ctx.folders.LOCARQ = root_ + "/Work/";
     ctx.folders.LOCTRAB = root_ + "/Work/";
   }
-  void TearDown() override {
-    (void)engine.close_all();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void TearDown() override { (void)engine.close_all(); }
 
   std::string qx(const char* folder) const { return root_ + "/" + folder; }
 
@@ -165,10 +158,11 @@ class QxTest : public ::testing::Test {
     return transfer_to_qx(ctx, d, plan, passed);
   }
 
+  test_support::TempFolder folder_{"qxlink"};  // removed after the context let go of its tables
+  std::string root_ = folder_.path();
   TestContext t;
   Context& ctx = t.ctx;
   runtime::table::Engine& engine = t.engine;
-  std::string root_;
   const std::string xb_ = fixtures() + "/../tools/xbase/xb";
 };
 

@@ -51,14 +51,26 @@ void tell(Context& ctx, const std::string& text, const runtime::Status& why) {
   ALERT(ctx, text, {"&Ok"});
 }
 
-void saving_window(Context& ctx, bool final) {
+// `name` is the one typed on page 1: the final save shows it beside the CPF
+// (a new taxpayer's register row has none yet).
+void saving_window(Context& ctx, bool final, const std::string& name) {
   if (final) {
+    std::string shown = name.substr(0, std::min<std::size_t>(name.size(), 47));
+    shown.resize(47, ' ');
+    ESCRLCOL(ctx, kSelectionSlot, 2, 19, shown);
     ESCRLCOL(ctx, kSelectionSlot, 5, 3, cp860("Salvando as informações"));
     return;
   }
-  DEFINEJAN(ctx, kProgressSlot, ctx.colours.COR_MENS, ctx.colours.COR_MENS, ctx.colours.COR_MENS, 19, 35, 20, 74, WindowKind::kFramed);
+  // Two text rows as wide as the bar (rows 17-18 from column 21), the frame
+  // around them: inside every page's frame, page 7's included.
+  constexpr int kTop = 17, kLeft = 21;
+  const int right = kLeft + static_cast<int>(bar_width(2)) - 1;
+  DEFINEJAN(ctx, kProgressSlot, ctx.colours.COR_MENS, ctx.colours.COR_MENS, ctx.colours.COR_MENS, kTop, kLeft,
+            kTop + 1 + 2, right + 2, WindowKind::kFramed);
   ABREJAN(ctx, kProgressSlot);
-  ESCRJAN(ctx, kProgressSlot, cp860("Salvando as informações"));
+  std::string text = cp860("Salvando as informações");
+  text.resize(2 * bar_width(2), ' ');  // both rows covered, the bar's blank
+  ESCRJAN(ctx, kProgressSlot, text);
 }
 
 }  // namespace
@@ -140,7 +152,7 @@ bool SALVATUDO(Context& ctx, Editing& e, bool final) {
   CallFrame frame(ctx, "SALVATUDO", __LINE__, __FILE__);
   e.progress.clear();
   ctx.folders.MOS_MENS = false;
-  saving_window(ctx, final);
+  saving_window(ctx, final, e.decl.reg.NOMECONTR);
   const int place = final ? 1 : 2;
   // The income-tax program's question comes before anything is locked; its
   // answer may zero the losses, recomputed before they are stored.

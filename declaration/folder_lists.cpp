@@ -203,7 +203,7 @@ Switch mark_row(Context& ctx, int mode) {
   }
   for (runtime::Status s = list.go_top(); s && !list.eof(); s = list.skip(1))
     if (list.recno() != chosen && trim(field_text(list, "SELEC")) == "S" && REC_LOCK(ctx, 5))
-      (void)write_row(ctx, list, {{"SELEC", "N"}});
+      if (!write_row(ctx, list, {{"SELEC", "N"}})) break;  // told; the other marks stay as they are
   if (chosen != 0) (void)list.go_to(chosen);
   if (mode == 1) CORRECAO(ctx);
   ctx.folders.LOCARQ = BAR_DIR(trim(ctx.folders.ROTATIVID));

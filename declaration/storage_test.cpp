@@ -84,12 +84,13 @@ Status fill_scratch(Context& ctx, const Edit& e) {
   if (Status st = cash.zap(); !st) return st;
   for (int i = 0; i < e.entries; ++i) {
     if (Status st = cash.append_blank(); !st) return st;
-    (void)cash.put("CPF", Value{e.cpf});
-    (void)cash.put("ATV_EXTER", Value{e.location});
-    (void)cash.put("DT_LC", Value{runtime::Date::from_ymd(2008, 1 + i % 12, 1 + i % 28)});
-    (void)cash.put("DESCR", Value{std::string("VENDA ") + std::to_string(i)});
-    (void)cash.put("VALOR", Value{e.value + i});
-    (void)cash.put("TIPOCR", Value{std::string(i % 3 == 0 ? "D" : "C")});
+    Status st = cash.put("CPF", Value{e.cpf});
+    if (st) st = cash.put("ATV_EXTER", Value{e.location});
+    if (st) st = cash.put("DT_LC", Value{runtime::Date::from_ymd(2008, 1 + i % 12, 1 + i % 28)});
+    if (st) st = cash.put("DESCR", Value{std::string("VENDA ") + std::to_string(i)});
+    if (st) st = cash.put("VALOR", Value{e.value + i});
+    if (st) st = cash.put("TIPOCR", Value{std::string(i % 3 == 0 ? "D" : "C")});
+    if (!st) return st;
   }
   WorkArea& notes = ctx.engine.area(number(Table::kPra6));
   if (Status st = notes.zap(); !st) return st;

@@ -68,17 +68,20 @@ std::vector<Column> LedgerList::columns() {
   // While the description is edited a window shows it as it was: assets
   // 511 characters over 8 rows from column 7, debts the whole of it over 4
   // rows from column 4; three rows below the cell, or above it near the
-  // bottom.
+  // bottom. A new line and an empty description show it blank, so the
+  // window stands where the text will go whatever the line.
   d.entered = [this, assets, descr](int row, std::uint32_t recno) {
-    if (recno == 0) return;
-    std::string text = field_text(ctx_.engine.area(area()), descr);
-    if (trim(text).empty()) return;
+    WorkArea& a = ctx_.engine.area(area());
+    std::string text = recno == 0 ? std::string() : field_text(a, descr);
+    const int index = a.field_index(descr);
+    if (index >= 0) text.resize(a.fields()[static_cast<std::size_t>(index)].length, ' ');
     if (assets) text.resize(std::min<std::size_t>(text.size(), 511));
     else text += ' ';
     const int lines = assets ? 8 : 4;
     MensOptions o;
     o.lines = lines;
     o.column = assets ? 7 : 4;
+    o.keep_typeahead = true;
     o.row = row + 3;
     if (o.row + lines + 1 > 21) o.row = row - (assets ? 10 : 6);
     MENS(ctx_, MessageMode::kKeepOpen, text, o);
@@ -211,7 +214,8 @@ ListServices LedgerList::services() {
   sv.columns = columns();
   sv.changed = [this](Browse&, int column, const Value&) {
     if (links_.lists_changed) links_.lists_changed();
-    if (which_ == Ledger::kDebts && column >= 2 && column <= 4) show_debt_totals(ctx_, links_);
+    // An amount written or a line deleted (column -1): the totals follow.
+    if (which_ == Ledger::kDebts && (column < 0 || (column >= 2 && column <= 4))) show_debt_totals(ctx_, links_);
   };
   auto bind = [&sv, this](Key key, Step (LedgerList::*handler)(Browse&)) {
     sv.bindings.emplace_back(key, [this, handler](Browse& b, const Key&) { return (this->*handler)(b); });

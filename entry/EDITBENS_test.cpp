@@ -197,6 +197,38 @@ TEST_F(EditorsTest, DebtTotalsFollowTheAmountsAndItemsOverNinetyNineShow) {
   EXPECT_EQ(decl.debt_totals.NTOTPAGO, *runtime::Decimal::parse("10"));
 }
 
+// Deleting debts changes the totals row at once, down to zero when the
+// list is empty.
+TEST_F(EditorsTest, DebtTotalsFollowEachDeletionAtOnce) {
+  row(14, {{"ITEM", 1.0}, {"I9_0", 10.0}, {"I9_1", std::string("Banco")}, {"I9_2", 2.0}, {"I9_3", 47992.0}});
+  row(14, {{"ITEM", 2.0}, {"I9_0", 20.0}, {"I9_1", std::string("Cooperativa")}, {"I9_4", 75000.0}});
+  LedgerList debts(ctx, links, Ledger::kDebts);
+  t.then(kDel).then(kEnter).then([&] {
+    EXPECT_EQ(trim(t.text(19, 36, 14)), "0,00");  // the Banco debt went: its amounts left the totals
+    EXPECT_EQ(trim(t.text(19, 50, 14)), "0,00");
+    EXPECT_EQ(trim(t.text(19, 64, 14)), "75.000,00");
+  });
+  t.then(kDel).then(kEnter).then([&] { EXPECT_EQ(trim(t.text(19, 64, 14)), "0,00"); });
+  t.then(kEsc);
+  debts.edit();
+  EXPECT_TRUE(decl.debt_totals.NTOTPAGO.is_zero());
+}
+
+// A debt's description is typed whole however narrow its cell: nothing runs
+// into "   Até 2007 ", and the window under the cell stands on a new line
+// too.
+TEST_F(EditorsTest, ALongDescriptionStaysInItsField) {
+  LedgerList debts(ctx, links, Ledger::kDebts);
+  t.type("1").then(kEnter).type("Financiamento Banco do Brasil - Pronaf").then([&] {
+    EXPECT_TRUE(shows("┌"));  // the description window is open over the list
+    EXPECT_EQ(t.text(6, 5, 30), "ento Banco do Brasil - Pronaf ");  // scrolled inside the cell
+  });
+  t.then(kEnter).then([&] { EXPECT_FALSE(shows("┌")); }).then(kEsc);
+  debts.edit();
+  EXPECT_EQ(all(14, "I9_1"), (std::vector<std::string>{"Financiamento Banco do Brasil - Pronaf"}));
+  EXPECT_EQ(all(14, "I9_2"), (std::vector<std::string>{"0"}));
+}
+
 TEST_F(EditorsTest, AltUConvertsOnlyTheAmountColumns) {
   const auto rec = row(14, {{"ITEM", 1.0}, {"I9_0", 10.0}, {"I9_1", std::string("Banco")}, {"I9_3", 100.0}});
   std::vector<double> handed;

@@ -33,10 +33,13 @@ constexpr const char* kAmount = "@E 999,999,999.99";
 // Columns (0-based) of the amounts abroad.
 constexpr int kReceipts = 7, kExpenses = 8, kDollarValue = 9;
 
-// A menu of fixed lines in a framed window that waits for one of `keys`.
+// A menu of fixed lines in a framed window that waits for one of `keys`:
+// the lines fill the box from (top, left), `width` columns by one row each,
+// and the frame goes around the box.
 char menu(Context& ctx, int top, int left, int width, const std::vector<const char*>& lines, std::string_view keys) {
   const int c = cell_colour(ctx);
-  DEFINEJAN(ctx, kMenuSlot, c, c, c, top, left, top + static_cast<int>(lines.size()) - 1, left + width - 1,
+  // A framed slot's text area is rows top..bottom-2, columns left..right-2.
+  DEFINEJAN(ctx, kMenuSlot, c, c, c, top, left, top + static_cast<int>(lines.size()) + 1, left + width + 1,
             WindowKind::kFramed);
   ABREJAN(ctx, kMenuSlot);
   for (std::size_t i = 0; i < lines.size(); ++i) ESCRLCOL(ctx, kMenuSlot, static_cast<int>(i) + 1, 1, cp860(lines[i]));
@@ -94,9 +97,11 @@ int condition_menu(Context& ctx, int cursor_row) {
                                                  "3 - Parceiro        ", "4 - Arrendatário    ",
                                                  "5 - Prop.Comum Casal", "6 - Outros          ",
                                                  "DIGITE UM DOS NROS. "};
-  // Below the cursor's row; above it when the menu would run off the screen.
-  int top = cursor_row + 1;
-  if (top + static_cast<int>(lines.size()) > 23) top = cursor_row - static_cast<int>(lines.size()) - 1;
+  // Its frame just below the cursor's row, or just above it when the frame
+  // would run past row 23; the cell being edited stays in sight.
+  const int n = static_cast<int>(lines.size());
+  int top = cursor_row + 2;
+  if (top + n > 23) top = cursor_row - n - 1;
   return menu(ctx, top, 20, 20, lines, "123456") - '0';
 }
 
@@ -208,6 +213,11 @@ ListServices PropertiesList::services() {
   ListServices sv = links_.page ? *links_.page : ListServices{};
   sv.columns = property_columns(ctx_, links_);
   sv.changed = [this](Browse& b, int column, const Value&) {
+    if (column < 0) {  // a property deleted: the numbering and the totals change
+      if (links_.lists_changed) links_.lists_changed();
+      if (abroad(ctx_)) show_property_totals(ctx_, links_);
+      return;
+    }
     if (abroad(ctx_) && (column == kReceipts || column == kExpenses || column == kDollarValue)) {
       write_results(ctx_, b.area(), links_);
       if (links_.lists_changed) links_.lists_changed();

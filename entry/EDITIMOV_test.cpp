@@ -23,6 +23,12 @@ struct CheckCase {
 
 Key ch(char c) { return Key::character(static_cast<std::uint8_t>(c)); }
 
+std::string u8_dashes(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += "─";
+  return out;
+}
+
 TEST_F(EditorsTest, EachPropertyColumnChecksWithItsMessages) {
   const std::vector<CheckCase> cases = {
       {"code 11 kept", false, 0, 11.0, nullptr, {}, true, 11.0},
@@ -64,6 +70,36 @@ TEST_F(EditorsTest, EachPropertyColumnChecksWithItsMessages) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(t.steps_left(), 0u);
   }
+}
+
+// The two menus stand inside their frames: the exploration menu's eight
+// lines of 42 characters from row 10, column 10 with the frame around
+// them; the condition menu's seven lines below the cursor's row.
+TEST_F(EditorsTest, MenusStandInsideTheirFrames) {
+  t.then([&] {
+    EXPECT_EQ(t.text(9, 9, 44), "┌" + std::string(u8_dashes(42)) + "┐");
+    EXPECT_EQ(t.text(16, 9, 44), "│9 - Outras                                │");
+    EXPECT_EQ(t.text(17, 9, 44), "│      DIGITE UM DOS NUMEROS ACIMA         │");
+    EXPECT_EQ(t.text(18, 9, 44), "└" + std::string(u8_dashes(42)) + "┘");
+  });
+  t.then(ch('9'));
+  EXPECT_EQ(exploration_menu(ctx), 19);
+  ctx.console.screen().set_cursor(12, 30);
+  t.then([&] {
+    EXPECT_EQ(t.text(13, 19, 22), "┌" + std::string(u8_dashes(20)) + "┐");
+    EXPECT_EQ(t.text(19, 19, 22), "│6 - Outros          │");
+    EXPECT_EQ(t.text(20, 19, 22), "│DIGITE UM DOS NROS. │");
+    EXPECT_EQ(t.text(21, 19, 22), "└" + std::string(u8_dashes(20)) + "┘");
+  });
+  t.then(ch('6'));
+  EXPECT_EQ(condition_menu(ctx, 12), 6);
+  // Near the bottom the menu stands above the cursor's row, its frame too.
+  t.then([&] {
+    EXPECT_EQ(t.text(10, 19, 22), "┌" + std::string(u8_dashes(20)) + "┐");
+    EXPECT_EQ(t.text(18, 19, 22), "└" + std::string(u8_dashes(20)) + "┘");
+  });
+  t.then(ch('1'));
+  EXPECT_EQ(condition_menu(ctx, 19), 1);
 }
 
 TEST_F(EditorsTest, PropertyColumnsFollowTheActivityLocation) {

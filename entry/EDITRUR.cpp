@@ -99,7 +99,9 @@ runtime::browse::Options ListRun::browse_options() {
   o.deleted = [this] {
     touched_ = true;
     for (auto& k : spec_.keys) k->deleted(*this);
+    if (sv_.changed && browse_) sv_.changed(*browse_, -1, Value());  // the totals follow at once
   };
+  o.tell = [this](std::string_view text) { MENS(ctx_, MessageMode::kWaitKey, text); };
   o.clipboard = sv_.clipboard;
   if (!s.footer.empty())
     o.footer = [this] {
@@ -205,8 +207,8 @@ void ListRun::bind_common(Browse& b) {
   b.bind(Key::alt('S'), [this](Browse& br, const Key&) { return calculator(br); });
   if (sv_.declaration_key)
     for (char c : {'I', 'H', 'T', 'W'})
-      b.bind(Key::alt(c), [this](Browse&, const Key& k) {
-        std::optional<PageExit> exit = sv_.declaration_key(k);
+      b.bind(Key::alt(c), [this](Browse& br, const Key& k) {
+        std::optional<PageExit> exit = sv_.declaration_key(k, br.field());
         if (!exit) return Step::kRedraw;
         result_.exit = exit;
         return Step::kExit;

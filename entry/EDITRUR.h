@@ -84,8 +84,10 @@ struct ListServices {
   // Alt-S does nothing.
   std::function<std::optional<double>()> calculator{};
   // Alt-I, Alt-H, Alt-T, Alt-W while a declaration is open: the top bar's
-  // keys. A page exit ends the list with it; nullopt lets it go on.
-  std::function<std::optional<PageExit>(const runtime::keys::Key&)> declaration_key{};
+  // keys, told the field under the list's cursor (help "Campo"; empty when
+  // the column has none). A page exit ends the list with it; nullopt lets
+  // it go on.
+  std::function<std::optional<PageExit>(const runtime::keys::Key&, std::string_view field)> declaration_key{};
   // The cash book changed (an entry written, created or deleted, or the list
   // opened or left): page 2 sums it again (SOMA_RUR). Called with every
   // entry of area 15 visible (no type filter) and its position put back
@@ -97,7 +99,7 @@ struct ListServices {
   std::vector<runtime::browse::Column> columns{};
   // After a cell of the list was written (the list's area stands on its
   // record): what the value changed elsewhere (a property's results abroad,
-  // the debt totals).
+  // the debt totals). After a deletion with column -1 and no value.
   std::function<void(runtime::browse::Browse&, int column, const runtime::Value& value)> changed{};
   // A check of a field not checked here (mode 16 "Cod."); empty: accepted.
   std::function<runtime::form::Verdict(std::string_view field, runtime::Value& value)> check{};

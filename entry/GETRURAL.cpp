@@ -55,7 +55,9 @@ EndChoice GETRURAL(Context& ctx, compute::Declaration& decl, PageLoopServices& s
     if (!CALCULADORA(ctx, state.calculator, 9, state.calculator.row, state.calculator.col)) return std::nullopt;
     return state.calculator.result.to_double();
   };
-  lists.declaration_key = [&loop](const runtime::keys::Key& key) { return loop.declaration_key(key); };
+  lists.declaration_key = [&loop](const runtime::keys::Key& key, std::string_view field) {
+    return loop.list_key(key, field);
+  };
   lists.cash_book_changed = [&](const CashBookChange& change) {
     cached.changed(compute::CachedLists::List::kCashBook);
     (void)compute::SOMA_RUR(decl, cached, change.refill_page);

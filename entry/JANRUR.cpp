@@ -1,5 +1,6 @@
 #include "entry/JANRUR.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -236,11 +237,15 @@ void page7(Context& ctx, const PageLook&) {
   show_page(ctx, c, 5, 9, 21, 70, 21, ctx.colours.COR_TEL3);
 }
 
-// A drop-down's shadow: two shades right of rows top+1..bottom of a box
-// ending at column right, and a row of shades under it.
-void shadow(PageCanvas& c, int top, int left, int bottom, int right) {
-  for (int r = top + 1; r <= bottom; ++r) c.text(r, right + 1, "░░", Tone::kFill);
-  for (int col = left + 2; col <= right + 2; ++col) c.text(bottom + 1, col, "░", Tone::kFill);
+// A box with a shadow: the window layer's shadowed kind draws the box's
+// text and then the shadow, two shades right of every row but the first and
+// a row of shades under the box from left + 1; the corners the shadow
+// leaves keep the screen beneath. The canvas is the box alone.
+void open_shadowed(Context& ctx, int slot, const PageCanvas& box, int top, int left, int bottom, int right,
+                   std::array<int, 3> colours) {
+  DEFINEJAN(ctx, slot, colours[0], colours[1], colours[2], top, left, bottom + 1, right + 2, WindowKind::kShadowed);
+  ABREJAN(ctx, slot);
+  ESCRJAN(ctx, slot, box.window_text());
 }
 
 constexpr const char* kIndexItems[] = {
@@ -296,46 +301,37 @@ void draw_mode_caption(Context& ctx, bool so_total) {
 }
 
 void draw_index_dropdown(Context& ctx) {
-  PageCanvas c(1, 0, 11, 40);
+  PageCanvas c(1, 0, 10, 38);
   c.box(1, 0, 10, 38);
   c.text(1, 2, "Indice");
   for (int i = 0; i < 8; ++i) {
     c.text(2 + i, 1, kIndexItems[i], Tone::kFrame);
     c.tone(2 + i, 1, 1, Tone::kText);
   }
-  shadow(c, 1, 0, 10, 38);
-  DEFINEJAN(ctx, kDropDownSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 1, 0, 11, 40,
-            WindowKind::kPlain);
-  ABREJAN(ctx, kDropDownSlot);
-  ESCRJAN(ctx, kDropDownSlot, c.window_text());
+  open_shadowed(ctx, kDropDownSlot, c, 1, 0, 10, 38,
+                {ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3});
   ESCRATR(ctx, kDropDownSlot, 1, 3, ctx.colours.COR_ESCOL, 6);
 }
 
 void draw_help_dropdown(Context& ctx) {
-  PageCanvas c(1, 10, 7, 21);
+  PageCanvas c(1, 10, 6, 19);
   c.box(1, 10, 6, 19);
   c.text(1, 12, "Help");
   hot_items(c, 2, 11, {"Geral   ", "Tela    ", "Campo   ", "Funções "});
-  shadow(c, 1, 10, 6, 19);
-  DEFINEJAN(ctx, kDropDownSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, 1, 10, 7, 21,
-            WindowKind::kPlain);
-  ABREJAN(ctx, kDropDownSlot);
-  ESCRJAN(ctx, kDropDownSlot, c.window_text());
+  open_shadowed(ctx, kDropDownSlot, c, 1, 10, 6, 19,
+                {ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3});
   ESCRATR(ctx, kDropDownSlot, 1, 3, ctx.colours.COR_ESCOL, 4);
 }
 
 void draw_conversion_window(Context& ctx, int top, int left) {
-  PageCanvas c(top, left, top + 5, left + 23);
+  PageCanvas c(top, left, top + 4, left + 21);
   c.box(top, left, top + 4, left + 21);
   c.text(top + 1, left + 1, " R$ ");
   c.text(top + 2, left + 1, " US$");
   c.text(top + 3, left + 1, " Mês");
-  shadow(c, top, left, top + 4, left + 21);
   c.set_switches(kColour2, kColour1, kColour3);  // captions COR_TEL2, box COR_TEL1
-  DEFINEJAN(ctx, kConversionSlot, ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3, top, left, top + 5,
-            left + 23, WindowKind::kPlain);
-  ABREJAN(ctx, kConversionSlot);
-  ESCRJAN(ctx, kConversionSlot, c.window_text());
+  open_shadowed(ctx, kConversionSlot, c, top, left, top + 4, left + 21,
+                {ctx.colours.COR_TEL1, ctx.colours.COR_TEL2, ctx.colours.COR_TEL3});
 }
 
 void open_monthly_conversion_window(Context& ctx) {

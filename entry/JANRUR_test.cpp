@@ -248,25 +248,38 @@ TEST(TopBar, WordsAndTheirFirstLetters) {
   EXPECT_EQ(t.text(0, 61, 19), "Tempo 00D01h05m On ");
 }
 
+// The drop-downs and the conversion window cast their shadow as the
+// window layer does: right of every row but the first and under the box from
+// its second column; the two corners the shadow leaves show the screen
+// beneath ("x" here).
 TEST(DropDowns, IndexHelpAndConversionWindows) {
   TestContext t;
+  ENCHETELA(t.ctx, 'x', "W/N");
+  const std::string shade = "░";
+  auto shades = [&](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += shade;
+    return out;
+  };
   draw_index_dropdown(t.ctx);
-  EXPECT_EQ(trimmed(t.row(1)), "┌─Indice──────────────────────────────┐");
-  EXPECT_EQ(trimmed(t.row(2)), "│Identificação/Imoveis            (F1)│░░");
-  EXPECT_EQ(trimmed(t.row(9)), "│Encerra Declaração              (ESC)│░░");
-  EXPECT_EQ(trimmed(t.row(10)), "└─────────────────────────────────────┘░░");
-  EXPECT_EQ(trimmed(t.row(11)), "  " + std::string() + "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░");
+  EXPECT_EQ(t.text(1, 0, 42), "┌─Indice──────────────────────────────┐xxx");
+  EXPECT_EQ(t.text(2, 0, 42), "│Identificação/Imoveis            (F1)│" + shades(2) + "x");
+  EXPECT_EQ(t.text(9, 0, 42), "│Encerra Declaração              (ESC)│" + shades(2) + "x");
+  EXPECT_EQ(t.text(10, 0, 42), "└─────────────────────────────────────┘" + shades(2) + "x");
+  EXPECT_EQ(t.text(11, 0, 42), "x" + shades(40) + "x");
   EXPECT_EQ(t.attr(1, 2), t.ctx.colours.COR_ESCOL);  // "Indice" highlighted
   FECHAJAN(t.ctx, kDropDownSlot);
+  EXPECT_EQ(t.text(11, 0, 42), std::string(42, 'x'));
   draw_help_dropdown(t.ctx);
-  EXPECT_EQ(trimmed(t.row(1)), std::string(10, ' ') + "┌─Help───┐");
-  EXPECT_EQ(trimmed(t.row(5)), std::string(10, ' ') + "│Funções │░░");
-  EXPECT_EQ(trimmed(t.row(7)), std::string(12, ' ') + "░░░░░░░░░░");
+  EXPECT_EQ(t.text(1, 9, 14), "x┌─Help───┐xxx");
+  EXPECT_EQ(t.text(5, 9, 14), "x│Funções │" + shades(2) + "x");
+  EXPECT_EQ(t.text(7, 9, 14), "xx" + shades(11) + "x");
   FECHAJAN(t.ctx, kDropDownSlot);
   draw_conversion_window(t.ctx, 12, 30);
-  EXPECT_EQ(trimmed(t.row(12)), std::string(30, ' ') + "┌────────────────────┐");
-  EXPECT_EQ(trimmed(t.row(13)), std::string(30, ' ') + "│ R$                 │░░");
-  EXPECT_EQ(trimmed(t.row(15)), std::string(30, ' ') + "│ Mês                │░░");
+  EXPECT_EQ(t.text(12, 29, 26), "x┌────────────────────┐xxx");
+  EXPECT_EQ(t.text(13, 29, 26), "x│ R$                 │" + shades(2) + "x");
+  EXPECT_EQ(t.text(15, 29, 26), "x│ Mês                │" + shades(2) + "x");
+  EXPECT_EQ(t.text(17, 29, 26), "xx" + shades(23) + "x");
   EXPECT_EQ(t.attr(12, 30), t.ctx.colours.COR_TEL1);  // frame
   EXPECT_EQ(t.attr(13, 32), t.ctx.colours.COR_TEL2);  // caption
   EXPECT_EQ(t.attr(13, 52), t.ctx.colours.COR_TEL3);  // shadow

@@ -48,6 +48,10 @@ class CashBookKeys final : public ListKeys {
   void deleted(ListRun& run) override {
     changed(run, {.refill_page = false, .before = before_, .after = std::nullopt});
   }
+  std::optional<Verdict> check(ListRun& run, const std::string& field, Value& v) override {
+    if (field != "DT_LC") return std::nullopt;
+    return Verdict(cash_date_accepted(run.ctx(), v));
+  }
 
  private:
   static void filter(ListRun& run);
@@ -72,6 +76,15 @@ class CashBookKeys final : public ListKeys {
 };
 
 }  // namespace
+
+bool cash_date_accepted(Context& ctx, const Value& date) {
+  const runtime::Date* d = std::get_if<runtime::Date>(&date);
+  if (d == nullptr || d->empty() || d->year() == kCalendarYear) return true;
+  const std::string year = std::to_string(kCalendarYear);
+  MENS(ctx, MessageMode::kWaitKey,
+       cp860("Data fora do ano-calendário de " + year + ". Informe uma data de " + year + "."));
+  return false;
+}
 
 std::string cash_heading(char type) {
   return cp860(type == 'C' ? "Descrição do Rendimento" : "Descrição da Despesa ou Custeio");

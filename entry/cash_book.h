@@ -20,9 +20,18 @@
 // without refilling; leaving lifts the type filter and, when it was opened
 // from the assets list, sums it with page 2 refilled.
 
+#include "common/context.h"
 #include "entry/list_spec.h"
+#include "runtime/base/value.h"
 
 namespace zep {
+
+// The year every cash-book entry belongs to: the return's calendar year.
+inline constexpr int kCalendarYear = 2008;
+
+// A cash-book date: blank or in kCalendarYear; another year is told (a
+// message naming the year) and refused.
+bool cash_date_accepted(Context& ctx, const runtime::Value& date);
 
 // The cash book of type `type` ('C' or 'D').
 ListSpec cash_book_list(char type);

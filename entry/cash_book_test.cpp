@@ -36,6 +36,21 @@ TEST_F(EditaTest, EmptyCashBookOpensOnTheAppendRowAndADateCreatesAnEntryOfItsTyp
   EXPECT_FALSE(is_open(ctx, 2));
 }
 
+// A date that does not exist is told and the cell stays open; a date of
+// another year is refused with a message naming 2008; a blank date passes.
+TEST_F(EditaTest, DatesAreToldWhenImpossibleAndKeptInTheCalendarYear) {
+  t.type("32132008").then([&] { EXPECT_NE(t.find("4 dígitos").first, -1); }).then(kEnter);
+  t.then(Key::plain(runtime::keys::KeyCode::kHome)).type("15122007").then([&] { EXPECT_NE(t.find("ano-calendário de 2008").first, -1); }).then(kEnter);
+  t.then(Key::plain(runtime::keys::KeyCode::kHome)).type("15122008").then([&] { EXPECT_NE(cash_row(0).find("15/12/2008"), std::string::npos); });
+  // A blank date: Ctrl+Y blanks the cell and the entry keeps it.
+  t.then(Key::plain(runtime::keys::KeyCode::kHome)).then(kEnter).then(Key::ctrl('Y')).then(kEnter).then(kEsc);
+  cash_book('C');
+  WorkArea& a = engine.area(15);
+  ASSERT_EQ(*a.reccount(), 1u);
+  ASSERT_TRUE(a.go_to(1));
+  EXPECT_TRUE(std::get<Date>(*a.get("DT_LC")).empty());
+}
+
 TEST_F(EditaTest, FourColumnsFilledThenEnterOpensTheNextAppendRowInData) {
   t.type("05032008").type("Venda de milho").then(kEnter).type("1500").then(kEnter).type("2").then(kEnter);
   t.type("07052008").then(kEsc);
@@ -226,7 +241,7 @@ TEST_F(EditaTest, F12AsksTheHelpOfTheColumnUnderTheCursor) {
 }
 
 TEST_F(EditaTest, DeclarationKeysMayEndTheList) {
-  services.declaration_key = [](const Key& k) -> std::optional<PageExit> {
+  services.declaration_key = [](const Key& k, std::string_view) -> std::optional<PageExit> {
     if (k == Key::alt('I')) return PageExit{PageExitKind::kGoTo, 4};
     return std::nullopt;
   };

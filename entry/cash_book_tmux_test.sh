@@ -58,7 +58,7 @@ pass
 # Out of the cash book, page 2 shows the sums with each property's share:
 # half of March's 1.000,00 and all of May's 300,00.
 escape
-wait_row 5 "├──────────┼──────────────┬──────────────│"
+wait_row 5 "├──────────┼──────────────┬──────────────┤"
 wait_row 8 "│Março     │        500,00│          0,00│"
 wait_row 10 "│Maio      │        300,00│          0,00│"
 wait_row 19 "│ TOTAIS   │        800,00│          0,00│"

@@ -26,7 +26,7 @@ TEST_F(EditorsTest, PagesOneFiveAndSixEditTheirListsAbroad) {
   tools.lists = &lists;
   PageLoopState state;
   PageLoop loop(ctx, decl, services, tools, state);
-  page.declaration_key = [&loop](const Key& k) { return loop.declaration_key(k); };
+  page.declaration_key = [&loop](const Key& k, std::string_view field) { return loop.list_key(k, field); };
   PropertiesList properties(ctx, links);
   LedgerList assets(ctx, links, Ledger::kAssets);
   LedgerList debts(ctx, links, Ledger::kDebts);

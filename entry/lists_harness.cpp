@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
       zep::PageLoop loop(ctx, decl, services, tools, state);
       zep::ListServices page;
       page.clipboard = &state.CLIPTEX;
-      page.declaration_key = [&loop](const keys::Key& k) { return loop.declaration_key(k); };
+      page.declaration_key = [&loop](const keys::Key& k, std::string_view field) { return loop.list_key(k, field); };
       zep::EditorLinks links;
       links.page = &page;
       links.decl = &decl;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "common/messages.h"
+#include "common/windows.h"
 #include "entry/JANRUR.h"
 #include "entry/compute/computation.h"
 #include "entry/page_loop.h"
@@ -71,7 +72,8 @@ void PageLoop::show_monthly_table(int row, int col) {
     s.write(4, 32, cp860("Valor Receitas"), attr);
     s.write(4, 46, cp860("│"), frame);
     s.write(4, 47, cp860("Valor Despesas"), attr);
-    s.write(5, 32, cp860("──────────────┬──────────────"), frame);
+    // The heading separator meets the page's right border.
+    s.write(5, 32, cp860("──────────────┬──────────────┤"), frame);
     for (int m = 1; m <= 12; ++m)
       for (int c = 0; c < 2; ++c) cell(m, c, false);
     return;
@@ -126,6 +128,9 @@ PageExit PageLoop::page2() {
             edit_cell(row, col, key.is_char() ? std::optional<std::uint8_t>(key.ch) : std::nullopt);
             if (pending_) return *pending_;
           } else if (tools_.cash_book) {
+            // The page's window closes first: the cash book and its
+            // auxiliary table stand over the background alone.
+            FECHAJAN(ctx_, kPageSlot);
             tools_.cash_book(col == 0 ? 'C' : 'D');
             if (tools_.lists_changed) tools_.lists_changed();
             draw_current();  // the cash book's window covered the page

@@ -285,8 +285,17 @@ std::optional<PageExit> PageLoop::index_chooser() {
   ctx_.choice.MENSMENU.clear();
   for (const char* d : kIndexDescriptions) ctx_.choice.MENSMENU.push_back(cp860(d));
   ctx_.choice.POSVER = tela_;
+  // The chooser shows its descriptions on the status line: the page's keys
+  // line comes back after it. Alt-A opens the calculator, placing nothing.
+  const runtime::terminal::SavedRegion keys_line = ctx_.console.screen().save(24, 0, 24, 79);
+  std::function<void(Context&)> calculator = [this](Context&) {
+    (void)CALCULADORA(ctx_, state_.calculator, 9, state_.calculator.row, state_.calculator.col);
+  };
+  std::swap(ctx_.services.calculator, calculator);
   const int item = ESC_OPCAO(ctx_, kDropDownSlot, 8, 3, 31, 1, 0, 1);
+  std::swap(ctx_.services.calculator, calculator);
   FECHAJAN(ctx_, kDropDownSlot);
+  ctx_.console.screen().restore(keys_line);
   if (item == 8) return PageExit{PageExitKind::kEnd};
   if (item >= 1 && QUETEL(item)) return PageExit{PageExitKind::kGoTo, tela_};
   return std::nullopt;

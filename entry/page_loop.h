@@ -91,6 +91,12 @@ class PageLoop {
   // Alt-I, Alt-H, Alt-T and Alt-W, the keys of the top bar, wherever the
   // cursor is: the page exit the index asks for, if any.
   std::optional<PageExit> declaration_key(const runtime::keys::Key& key);
+  // The same from a list, with the field under the list's cursor (help
+  // "Campo" shows its text).
+  std::optional<PageExit> list_key(const runtime::keys::Key& key, std::string_view field) {
+    field_ = std::string(field);
+    return declaration_key(key);
+  }
 
   // Alt-U's monthly conversion table (CALC_MENS), also for the amount
   // columns of the assets and debts lists; the reais total it hands back,

@@ -166,6 +166,7 @@ void PageLoop::page3_question() {
 PageExit PageLoop::page3() {
   recompute();
   show_page3();
+  footer(3);  // no earlier page's keys line under the question
   page3_question();
   recompute();
   show_page3();

@@ -1,5 +1,6 @@
 #include "entry/printer_list.h"
 
+#include "entry/list_keys.h"
 #include "runtime/codepage/cp860.h"
 
 namespace zep {
@@ -21,6 +22,10 @@ ListSpec printer_models_list() {
   s.enter_last = 5;
   s.footer = cp860("Selecione a impressora com [S] - Verique a sequencia no manual de sua impressora");
   s.footer_centred = false;
+  s.append_row = true;
+  s.deletable = true;
+  s.shared_table = true;
+  s.keys = {insert_key()};
   return s;
 }
 

@@ -4,7 +4,9 @@
 // sequences "  Reduzido  ", "   Normal   ", "Avanço Prop.", "Expandido";
 // rows 13-21 × columns 2-76 in framed window 2, Enter through "Expandido",
 // the footer "Selecione a impressora com [S] - Verique a sequencia no manual
-// de sua impressora". No model is created nor deleted here.
+// de sua impressora". PRINTS is created empty and its models are the users'
+// own, so the list takes new rows (Ins, the append row; appends wait for the
+// shared table) and Del removes one. Opened by the printer set-up (ESC_IMP).
 
 #include "entry/list_spec.h"
 

@@ -44,6 +44,7 @@ TEST_F(StatusPickTest, ThePopUpListInCodeOrder) {
   const runtime::terminal::Screen before = t.screen();
   t.then([this] {
     EXPECT_EQ(t.text(6, 25, 12), "Cod.│Estatus");
+    EXPECT_EQ(t.text(6, 54, 2), " │");  // the heading row keeps its right border
     EXPECT_EQ(t.text(8, 25, 9), "   1│NOVA");
     EXPECT_EQ(t.text(10, 25, 14), "   5│CONCLUIDA");
     EXPECT_EQ(t.attr(8, 25), t.ctx.colours.COR_ESCOL);

@@ -60,6 +60,25 @@ std::string MONTASTRG(Context& ctx, std::string_view sequence) {
   return trim(s);
 }
 
+bool printer_row(Context& ctx) {
+  if (!ABERTURA(ctx, Table::kConfimp)) return false;
+  WorkArea& area = ctx.engine.area(kConfimp);
+  if (!area.used()) return false;
+  ctx.engine.select(kConfimp);
+  auto found = area.seek(Value{ctx.folders.NUSU});
+  if (found && *found) return true;
+  RowContext values = row_context(ctx);
+  values.default_printer = ctx.printing.NOMEREDE;
+  if (runtime::Status s = append_default_row(ctx, layout_of(Table::kConfimp), values); !s) {
+    // A lock not obtained has left ADD_REC's message on the status line.
+    if (s.code() != runtime::StatusCode::kLocked)
+      tell_write_failure(ctx, s, layout_of(Table::kConfimp).base,
+                         runtime::codepage::cp860("Não foi possível criar a configuração da impressora em "));
+    return false;
+  }
+  return true;
+}
+
 bool CRIA_SEQ(Context& ctx) {
   CallFrame frame(ctx, "CRIA_SEQ", __LINE__, __FILE__);
   ctx.printing.TEM_LASER = 0;
@@ -70,21 +89,9 @@ bool CRIA_SEQ(Context& ctx) {
   ctx.printing.STRING4.clear();
   if (!ABERTURA(ctx, Table::kConfimp)) return false;
   ctx.printing.NOMEREDE = default_printer_name(ctx);
+  if (!printer_row(ctx)) return false;
   WorkArea& area = ctx.engine.area(kConfimp);
-  if (!area.used()) return false;
-  ctx.engine.select(kConfimp);
-  auto found = area.seek(Value{ctx.folders.NUSU});
-  if (!found || !*found) {
-    RowContext values = row_context(ctx);
-    values.default_printer = ctx.printing.NOMEREDE;
-    if (runtime::Status s = append_default_row(ctx, layout_of(Table::kConfimp), values); !s) {
-      // A lock not obtained has left ADD_REC's message on the status line.
-      if (s.code() != runtime::StatusCode::kLocked)
-        tell_write_failure(ctx, s, layout_of(Table::kConfimp).base,
-                           runtime::codepage::cp860("Não foi possível criar a configuração da impressora em "));
-      return false;
-    }
-  } else if (trim(field_text(area, "NOMEREDE")) != ctx.printing.NOMEREDE) {
+  if (trim(field_text(area, "NOMEREDE")) != ctx.printing.NOMEREDE) {
     // The default printer of the system may have changed since the row was
     // written; the row follows it when it can be locked at once.
     store_row(ctx, default_printer_binding(), ctx.printing,

@@ -45,6 +45,35 @@ std::string MONTASTRG(Context& ctx, std::string_view sequence);
 // then empty).
 bool CRIA_SEQ(Context& ctx);
 
+// Opens CONFIMP and stands on the terminal's row (found by NRO_TERM),
+// appending it with the defaults when missing. False, told, when neither.
+bool printer_row(Context& ctx);
+
+// --- The printer set-up ----------------------------------------------------
+
+// The set-up dialog of "&6-Seleção Impressora": " Impressora " (the model
+// name field, confirmed into ESC_IMP) and " Porta de saída " (the port
+// window), offered until Esc; the port is written to the terminal's row.
+void CONFIMP(Context& ctx);
+
+// The model choice: the printer-model list (PRINTS), then the first row
+// marked "S" (else the first row) becomes the model, every other "S" turns
+// "N"; its name and sequences go into the terminal's row and CRIA_SEQ
+// rebuilds the strings. An empty list leaves name and sequences blank.
+// False when the choice could not be stored.
+bool ESC_IMP(Context& ctx);
+
+// The printer-model list (PRINTS, current work area): rows can be added
+// (Ins, the append row) and deleted (Del).
+void edit_printer_models(Context& ctx);
+
+// "&7-Configura NAO DOS": MOSIMP and MOSTEL from two Sim/Nao questions (Esc
+// is Nao), for this run of the program only.
+void text_printer_options(Context& ctx);
+
+// "&8-Vias ": the number of copies (0 and Esc count as 1); answers the digit.
+std::string ask_copies(Context& ctx);
+
 // The name of the system's default printer: ctx.system.default_printer when a test
 // installed one, otherwise the CUPS default destination; "" when there is no
 // print server or no default destination.
@@ -56,8 +85,10 @@ std::string default_printer_name(Context& ctx);
 // the print stream to row 0, column 0; ARQ_IMP names the target. False, with
 // the user told why, when the printer-off dialog was left with "Abandona",
 // the file is held by another run, the stem is not a file name or the device
-// cannot be opened; the run then ends as after "Abandona".
-bool PREP_IMP(Context& ctx);
+// cannot be opened; the run then ends as after "Abandona". With `append` a
+// report file (both ports 0, not text-printer mode) is kept and written on at
+// its end (the cash book's further months); its PDF covers the whole file.
+bool PREP_IMP(Context& ctx, bool append = false);
 
 // A file-name stem that stays in the temporary folder: no "/", "\\", "..",
 // control bytes. Blank is valid (it means "RELATOR").

@@ -6,6 +6,7 @@
 #include "common/utilities.h"
 #include "common/messages.h"
 #include "common/windows.h"
+#include "printing/COMUMIMP.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/form/form.h"
 #include "runtime/table/table.h"
@@ -141,6 +142,18 @@ void MTELAIMP(Context& ctx, const PrintOptionList& list) {
 }
 
 std::string SELITEMIMP(Context& ctx, int item) {
+  switch (item) {  // the printer set-up's items
+    case 46:
+      CONFIMP(ctx);
+      return {};
+    case 47:
+      text_printer_options(ctx);
+      return {};
+    case 48:
+      return ask_copies(ctx);
+    default:
+      break;
+  }
   int* value = value_of(ctx.printing, item);
   if (value == nullptr) {
     MENS(ctx, MessageMode::kWaitKey, cp860("Opção ainda não disponível nesta versão."));

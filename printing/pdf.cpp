@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "runtime/codepage/cp860.h"
@@ -47,18 +48,18 @@ struct Sheet {
   bool printed = false;  // holds at least one character
 };
 
-// Turns the stream into sheets of positioned runs.
+// Turns the stream into sheets of positioned runs, handing each finished
+// sheet to `done` (one sheet is held at a time).
 class Layout {
  public:
-  Layout(const PdfPitch& pitch) : pitch_(pitch), automatic_(pitch.normal.empty() && pitch.condensed.empty()) {}
+  using Done = std::function<void(const Sheet&, bool automatic)>;
+  Layout(const PdfPitch& pitch, Done done)
+      : pitch_(pitch), automatic_(pitch.normal.empty() && pitch.condensed.empty()), done_(std::move(done)) {}
 
-  std::vector<Sheet> run(std::string_view s) {
+  void run(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) i = step(s, i);
-    if (sheet_.printed || sheets_.empty()) sheets_.push_back(std::move(sheet_));
-    return std::move(sheets_);
+    if (sheet_.printed || sheets_ == 0) end_sheet();
   }
-
-  bool automatic() const { return automatic_; }
 
  private:
   std::size_t step(std::string_view s, std::size_t i) {
@@ -119,7 +120,8 @@ class Layout {
   }
 
   void end_sheet() {
-    sheets_.push_back(std::move(sheet_));
+    done_(sheet_, automatic_);
+    ++sheets_;
     sheet_ = Sheet{};
     line_ = 0;
     run_ = nullptr;
@@ -127,7 +129,8 @@ class Layout {
 
   const PdfPitch& pitch_;
   const bool automatic_;
-  std::vector<Sheet> sheets_;
+  Done done_;
+  int sheets_ = 0;  // handed over so far
   Sheet sheet_;
   Run* run_ = nullptr;  // the run the next character joins, or none
   int line_ = 0;
@@ -183,16 +186,15 @@ runtime::Result<HPDF_Doc> build(std::string_view stream, const PdfPitch& pitch, 
     HPDF_Free(pdf);
     return runtime::Status::io_error("cannot load the PDF font " + font_path + ": " + error);
   }
-  Layout layout(pitch);
-  const std::vector<Sheet> sheets = layout.run(stream);
-  for (const Sheet& sheet : sheets) {
+  Layout layout(pitch, [&](const Sheet& sheet, bool automatic) {
     HPDF_Page page = HPDF_AddPage(pdf);
     HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
-    if (!sheet.printed) continue;
+    if (!sheet.printed) return;
     HPDF_Page_BeginText(page);
-    for (int i = 0; i < kLinesPerSheet; ++i) draw_line(page, font, sheet.lines[i], i, layout.automatic());
+    for (int i = 0; i < kLinesPerSheet; ++i) draw_line(page, font, sheet.lines[i], i, automatic);
     HPDF_Page_EndText(page);
-  }
+  });
+  layout.run(stream);
   if (!error.empty()) {
     HPDF_Free(pdf);
     return runtime::Status::io_error("cannot lay out the PDF: " + error);

@@ -85,11 +85,11 @@ void tell_output_failure(Context& ctx, PrintOutput& out, const std::string& name
 std::string job_title(const Context& ctx) { return "ZEP2009 " + ctx.folders.NUSU; }
 
 // Opens the target PREP_IMP chose; false (told) when it cannot be opened.
-bool open_target(Context& ctx, std::unique_ptr<printing::Target>& target) {
+bool open_target(Context& ctx, std::unique_ptr<printing::Target>& target, bool append) {
   auto& p = ctx.printing;
   const printing::Pitch pitch{p.STRING0, p.STRING1};
-  auto open_file = [&](const std::string& path) {
-    auto t = printing::open_file_target(path, &pitch);
+  auto open_file = [&](const std::string& path, bool at_end) {
+    auto t = printing::open_file_target(path, &pitch, at_end);
     if (!t) {
       note_failure(ctx, t.status());
       if (t.status().code() == runtime::StatusCode::kLocked)
@@ -104,7 +104,7 @@ bool open_target(Context& ctx, std::unique_ptr<printing::Target>& target) {
   };
   if (text_printer_mode(ctx)) {
     p.SAIDAPR = "NAO-DOS.TXT";
-    return open_file(ctx.folders.LOCTRAB + "NAO-DOS.TXT");
+    return open_file(ctx.folders.LOCTRAB + "NAO-DOS.TXT", false);
   }
   if (p.NROLPT == 0 && p.NROCOM == 0) {
     const std::string stem = trim(p.SAIDAPR);
@@ -113,7 +113,7 @@ bool open_target(Context& ctx, std::unique_ptr<printing::Target>& target) {
                  cp860("use só letras, algarismos, \"-\" e \"_\" (Porta de saída).")});
       return false;
     }
-    return open_file(ctx.folders.LOCTRAB + (stem.empty() ? std::string("RELATOR") : stem) + ".TXT");
+    return open_file(ctx.folders.LOCTRAB + (stem.empty() ? std::string("RELATOR") : stem) + ".TXT", append);
   }
   if (p.LOCIMPR == "R") {
     target = printing::open_job_target(trim(p.NOMEREDE), job_title(ctx));
@@ -149,8 +149,6 @@ std::string nodosimp_program() {
   if (!ec) {
     const auto beside = self.parent_path() / "nodosimp";
     if (::access(beside.c_str(), X_OK) == 0) return beside.string();
-    const auto tools = self.parent_path().parent_path() / "printing" / "nodosimp";
-    if (::access(tools.c_str(), X_OK) == 0) return tools.string();
   }
   return "nodosimp";
 }
@@ -186,11 +184,11 @@ bool valid_file_stem(std::string_view stem) {
   return stem.find("..") == std::string_view::npos;
 }
 
-bool PREP_IMP(Context& ctx) {
+bool PREP_IMP(Context& ctx, bool append) {
   CallFrame frame(ctx, "PREP_IMP", __LINE__, __FILE__);
   if (ctx.printing.output && ctx.printing.output->open() && !close_print_target(ctx)) return false;
   std::unique_ptr<printing::Target> target;
-  if (!open_target(ctx, target)) {
+  if (!open_target(ctx, target, append)) {
     ctx.printing.output.reset();
     return false;
   }

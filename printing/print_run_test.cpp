@@ -9,6 +9,7 @@
 
 #include "common/test_context.h"
 #include "printing/COMUMIMP.h"
+#include "printing/pdf_test_support.h"
 
 namespace zep {
 namespace {
@@ -60,6 +61,21 @@ TEST(PREP_IMP, OpensTheFileTheSettingsNameAndTruncatesIt) {
     EXPECT_TRUE(std::filesystem::exists(t.folder / (std::string(c.file).substr(0, std::string(c.file).size() - 4) + ".pdf")));
     EXPECT_FALSE(p.CAN_IMP);
   }
+}
+
+TEST(PREP_IMP, AppendingKeepsTheReportAndThePdfCoversItAll) {
+  test_support::FolderContext t("zep_prep");
+  auto& p = t.ctx.printing;
+  p.NROLPT = p.NROCOM = 0;
+  ASSERT_TRUE(PREP_IMP(t.ctx));
+  print_stream(t.ctx).write(1, 0, "JANEIRO");
+  print_stream(t.ctx).write(0, 0, "");
+  ASSERT_TRUE(close_print_target(t.ctx));
+  ASSERT_TRUE(PREP_IMP(t.ctx, true));
+  print_stream(t.ctx).write(0, 0, "FEVEREIRO");
+  ASSERT_TRUE(close_print_target(t.ctx));
+  EXPECT_EQ(slurp(t.folder / "RELATOR.TXT"), "\r\nJANEIRO\f\rFEVEREIRO");
+  EXPECT_EQ(printing::pdf_page_count(t.folder / "RELATOR.pdf"), 2);
 }
 
 TEST(PREP_IMP, AStemThatLeavesTheTemporaryFolderIsRefused) {

@@ -102,7 +102,7 @@ std::string pdf_path_for(const std::string& text_path) {
   return text_path + ".pdf";
 }
 
-runtime::Result<std::unique_ptr<Target>> open_file_target(const std::string& path, const Pitch* pdf) {
+runtime::Result<std::unique_ptr<Target>> open_file_target(const std::string& path, const Pitch* pdf, bool append) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return Status::io_error(errno_text("cannot open", path));
   // An open-file-description lock: it belongs to this descriptor alone, so
@@ -118,8 +118,8 @@ runtime::Result<std::unique_ptr<Target>> open_file_target(const std::string& pat
     errno = why;
     return Status::io_error(errno_text("cannot hold", path));
   }
-  if (::ftruncate(fd, 0) != 0) {
-    const Status s = Status::io_error(errno_text("cannot empty", path));
+  if (append ? ::lseek(fd, 0, SEEK_END) < 0 : ::ftruncate(fd, 0) != 0) {
+    const Status s = Status::io_error(errno_text(append ? "cannot append to" : "cannot empty", path));
     ::close(fd);
     return s;
   }

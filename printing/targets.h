@@ -41,10 +41,12 @@ struct Pitch {
   std::string condensed;
 };
 
-// A text file, held and truncated; with `pdf` set its close() writes the PDF
-// copy (same path, ".TXT" replaced by ".pdf", or ".pdf" appended).
-// Fails kLocked when another run holds it.
-runtime::Result<std::unique_ptr<Target>> open_file_target(const std::string& path, const Pitch* pdf);
+// A text file, held and truncated (with `append`, kept: writing goes on at
+// its end); with `pdf` set its close() writes the PDF copy of the whole file
+// (same path, ".TXT" replaced by ".pdf", or ".pdf" appended). Fails kLocked
+// when another run holds it.
+runtime::Result<std::unique_ptr<Target>> open_file_target(const std::string& path, const Pitch* pdf,
+                                                          bool append = false);
 
 // A device file opened for writing (no creation, no truncation).
 runtime::Result<std::unique_ptr<Target>> open_device_target(const std::string& path);

@@ -200,6 +200,8 @@ TEST(Bindings, EveryFieldBoundIsInItsLayoutOnce) {
   expect_sound(colours_binding());
   expect_sound(printer_binding());
   expect_sound(default_printer_binding());
+  expect_sound(printer_port_binding());
+  expect_sound(printer_model_binding());
   expect_sound(define_binding());
   expect_sound(dollar_binding());
   const RowBinding<Declaration> wrong(Table::kZep109, {{"I4_01", &Declaration::I4_01}, {"I9_99", &Declaration::I4_01}});

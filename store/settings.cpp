@@ -119,6 +119,28 @@ const RowBinding<Printing>& default_printer_binding() {
   return binding;
 }
 
+const RowBinding<Printing>& printer_port_binding() {
+  static const RowBinding<Printing> binding(Table::kConfimp, {
+                                                                 {"LOCIMPR", &Printing::LOCIMPR},
+                                                                 {"NROLPT", &Printing::NROLPT},
+                                                                 {"NROCOM", &Printing::NROCOM},
+                                                                 {"SAIDAPR", &Printing::SAIDAPR},
+                                                                 {"NOMEREDE", &Printing::NOMEREDE},
+                                                             });
+  return binding;
+}
+
+const RowBinding<Printing>& printer_model_binding() {
+  static const RowBinding<Printing> binding(Table::kConfimp, {
+                                                                 {"NOMEIMP", &Printing::NOMEIMP},
+                                                                 {"SEQ0", &Printing::SEQ0},
+                                                                 {"SEQ1", &Printing::SEQ1},
+                                                                 {"SEQ2", &Printing::SEQ2},
+                                                                 {"SEQ3", &Printing::SEQ3},
+                                                             });
+  return binding;
+}
+
 const RowBinding<Installation>& define_binding() {
   static const RowBinding<Installation> binding(Table::kDefine, {
                                                                     {"COMO_SAL", &Installation::COMO_SAL},

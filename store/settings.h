@@ -35,6 +35,12 @@ const RowBinding<Colours>& colours_binding();
 const RowBinding<Printing>& printer_binding();
 // CONFIMP's default printer alone (NOMEREDE), refreshed at start-up.
 const RowBinding<Printing>& default_printer_binding();
+// CONFIMP's output port as the printer set-up writes it: LOCIMPR, NROLPT,
+// NROCOM, SAIDAPR, NOMEREDE.
+const RowBinding<Printing>& printer_port_binding();
+// CONFIMP's printer model as the model choice writes it: NOMEIMP and the
+// stored sequences SEQ0 ... SEQ3.
+const RowBinding<Printing>& printer_model_binding();
 // DEFINE: the save mode and the dollar rate.
 const RowBinding<Installation>& define_binding();
 // DEFINE's dollar rate alone (VAL_DOLAR).

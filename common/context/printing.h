@@ -41,6 +41,7 @@ struct Printing {
   std::string SAIDAPR{};
   std::string NOMEIMP = "Impressora padr";  // a new row's, cut to its C 15
   std::string NOMEREDE{};                   // the system's default printer, trimmed
+  std::string SEQ0{}, SEQ1{}, SEQ2{}, SEQ3{};  // the chosen model's stored sequences (ESC_IMP)
   // Option lists of the print selection (cp860, blank-padded) and the
   // highest AQUEMOD / AQUEPAG each AQUEIMP allows.
   std::vector<std::string> ALISTIMP{};

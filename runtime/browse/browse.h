@@ -139,6 +139,8 @@ struct Options {
   std::function<void()> footer{};
   std::optional<Value>* clipboard = nullptr;  // Alt-M, Alt-C, Alt-V; the caller's
   picture::Options picture{};                 // two-digit years
+  // Tells why a cell's typing is no value (form::ReadOptions::tell).
+  std::function<void(std::string_view text)> tell{};
 };
 
 enum class Step : std::uint8_t {

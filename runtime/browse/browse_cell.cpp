@@ -121,8 +121,12 @@ Step Browse::edit_cell(std::optional<Key> first) {
   const table::FieldDesc& f = area_.fields()[static_cast<std::size_t>(index)];
   const bool on_new = appending_ || rows_.empty();
   const std::uint32_t rec = record();
-  if (!on_new) (void)area_.go_to(rec);
-  Value value = on_new ? blank_value(f) : cell_value(col_);
+  if (!on_new && !area_.go_to(rec)) return Step::kContinue;
+  // The entry edits the field's whole value, not what the cell shows of it
+  // (a description shown by its first characters scrolls inside the cell).
+  Value value = blank_value(f);
+  if (!on_new)
+    if (auto v = area_.get(c.field)) value = *v;
   const Value before = value;
 
   int width = widths_[static_cast<std::size_t>(col_)];
@@ -132,6 +136,7 @@ Step Browse::edit_cell(std::optional<Key> first) {
   ro.colours.pairs = {options_.colour, options_.edit_colour, options_.colour, options_.colour, options_.colour};
   ro.exit_at_edges = true;
   ro.picture = options_.picture;
+  ro.tell = options_.tell;
   form::Form entry(console_, ro);
   form::Field field;
   field.row = cursor_row();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "runtime/base/clock.h"
@@ -50,9 +51,9 @@ FieldDesc field(const char* name, FieldType type, int len, int dec = 0) {
 class BrowseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zep_browse_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // a case of a parameterised test: "Name/3"
+    dir_ = std::filesystem::temp_directory_path() / ("zep_browse_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     ASSERT_TRUE(engine.create_table(path(), {field("NOME", FieldType::kChar, 8),
@@ -145,44 +146,46 @@ struct MoveCase {
   int screen_row;
 };
 
-TEST_F(BrowseTest, KeysMoveTheCursor) {
-  const MoveCase cases[] = {
-      {"down twice", 12, {kDown, kDown}, "R3", 0, 7},
-      {"down past the page scrolls", 12, {kDown, kDown, kDown, kDown, kDown, kDown}, "R7", 0, 9},
-      {"up at the top stays", 12, {kUp}, "R1", 0, 5},
-      {"page down keeps the screen row", 12, {kDown, kPgDn}, "R7", 0, 6},
-      {"page down stops at the last", 12, {kPgDn, kPgDn, kPgDn, kPgDn}, "R12", 0, 9},
-      {"page up from the second page", 12, {kPgDn, kPgUp}, "R1", 0, 5},
-      {"last and first record", 12, {kCtrlPgDn}, "R12", 0, 9},
-      {"back to the first", 12, {kCtrlPgDn, kCtrlPgUp}, "R1", 0, 5},
-      {"down on the last enters the append row", 3, {kDown, kDown, kDown}, "", 0, 8},
-      {"down on the append row does nothing", 3, {kDown, kDown, kDown, kDown, kPgDn}, "", 0, 8},
-      {"up leaves the append row", 3, {kDown, kDown, kDown, kUp}, "R3", 0, 7},
-      {"page up leaves the append row", 3, {kDown, kDown, kDown, kPgUp}, "R3", 0, 7},
-      {"append row of a full page scrolls", 5, {kCtrlPgDn, kDown}, "", 0, 9},
-      {"empty list starts on the append row", 0, {}, "", 0, 5},
-      {"right and left", 3, {kRight, kRight, kRight, kLeft}, "R1", 1, 5},
-      {"end and home", 3, {kEnd, kHome}, "R1", 0, 5},
-      {"ctrl-end and ctrl-home", 3, {kCtrlEnd}, "R1", 2, 5},
-      {"ctrl-home", 3, {kCtrlEnd, kCtrlHome}, "R1", 0, 5},
-  };
-  for (const MoveCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    fill(c.records);
-    Browse list(console, area(), columns(), options());
-    for (const Key& k : c.keys) backend.add(k);
-    backend.add(kEsc);
-    EXPECT_EQ(list.edit(), kEsc);
-    EXPECT_EQ(list.on_append_row(), c.record.empty());
-    if (!c.record.empty()) {
-      EXPECT_EQ(name_of(list.record()), c.record);
-    }
-    EXPECT_EQ(list.column(), c.column);
-    EXPECT_EQ(list.cursor_row(), c.screen_row);
+// Each case on a fresh table and screen.
+class BrowseMoveTest : public BrowseTest, public ::testing::WithParamInterface<MoveCase> {};
+
+const MoveCase kMoveCases[] = {
+    {"down twice", 12, {kDown, kDown}, "R3", 0, 7},
+    {"down past the page scrolls", 12, {kDown, kDown, kDown, kDown, kDown, kDown}, "R7", 0, 9},
+    {"up at the top stays", 12, {kUp}, "R1", 0, 5},
+    {"page down keeps the screen row", 12, {kDown, kPgDn}, "R7", 0, 6},
+    {"page down stops at the last", 12, {kPgDn, kPgDn, kPgDn, kPgDn}, "R12", 0, 9},
+    {"page up from the second page", 12, {kPgDn, kPgUp}, "R1", 0, 5},
+    {"last and first record", 12, {kCtrlPgDn}, "R12", 0, 9},
+    {"back to the first", 12, {kCtrlPgDn, kCtrlPgUp}, "R1", 0, 5},
+    {"down on the last enters the append row", 3, {kDown, kDown, kDown}, "", 0, 8},
+    {"down on the append row does nothing", 3, {kDown, kDown, kDown, kDown, kPgDn}, "", 0, 8},
+    {"up leaves the append row", 3, {kDown, kDown, kDown, kUp}, "R3", 0, 7},
+    {"page up leaves the append row", 3, {kDown, kDown, kDown, kPgUp}, "R3", 0, 7},
+    {"append row of a full page scrolls", 5, {kCtrlPgDn, kDown}, "", 0, 9},
+    {"empty list starts on the append row", 0, {}, "", 0, 5},
+    {"right and left", 3, {kRight, kRight, kRight, kLeft}, "R1", 1, 5},
+    {"end and home", 3, {kEnd, kHome}, "R1", 0, 5},
+    {"ctrl-end and ctrl-home", 3, {kCtrlEnd}, "R1", 2, 5},
+    {"ctrl-home", 3, {kCtrlEnd, kCtrlHome}, "R1", 0, 5},
+};
+
+TEST_P(BrowseMoveTest, KeysMoveTheCursor) {
+  const MoveCase& c = GetParam();
+  SCOPED_TRACE(c.name);
+  fill(c.records);
+  Browse list(console, area(), columns(), options());
+  for (const Key& k : c.keys) backend.add(k);
+  backend.add(kEsc);
+  EXPECT_EQ(list.edit(), kEsc);
+  EXPECT_EQ(list.on_append_row(), c.record.empty());
+  if (!c.record.empty()) {
+    EXPECT_EQ(name_of(list.record()), c.record);
   }
+  EXPECT_EQ(list.column(), c.column);
+  EXPECT_EQ(list.cursor_row(), c.screen_row);
 }
+INSTANTIATE_TEST_SUITE_P(Keys, BrowseMoveTest, ::testing::ValuesIn(kMoveCases));
 
 TEST_F(BrowseTest, CellUnderCursorAndAppendRowAreHighlighted) {
   fill(2);
@@ -306,26 +309,29 @@ TEST_F(BrowseTest, EscRestoresTheCellAndCarriesNothing) {
   EXPECT_EQ(text(5, 1, 8), "R1      ");
 }
 
-TEST_F(BrowseTest, KeysThatLeaveACellCarryOn) {
-  struct Case {
-    const char* name;
-    Key leave;
-    std::string record;
-  } cases[] = {{"down", kDown, "R3"}, {"up", kUp, "R1"}, {"page down", kPgDn, "R3"}, {"page up", kPgUp, "R1"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    fill(4);
-    Browse list(console, area(), columns(), options());
-    keys({kDown, kEnter});
-    backend.type("q");  // over the first character
-    keys({c.leave, kEsc});
-    list.edit();
-    EXPECT_EQ(name_of(2), "Q2");
-    EXPECT_EQ(name_of(list.record()), c.record);
-  }
+struct LeaveCase {
+  const char* name;
+  Key leave;
+  std::string record;
+};
+const LeaveCase kLeaveCases[] = {{"down", kDown, "R3"}, {"up", kUp, "R1"}, {"page down", kPgDn, "R3"}, {"page up", kPgUp, "R1"}};
+
+// Each case on a fresh table and screen.
+class BrowseLeaveTest : public BrowseTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(BrowseLeaveTest, KeysThatLeaveACellCarryOn) {
+  const LeaveCase& c = GetParam();
+  SCOPED_TRACE(c.name);
+  fill(4);
+  Browse list(console, area(), columns(), options());
+  keys({kDown, kEnter});
+  backend.type("q");  // over the first character
+  keys({c.leave, kEsc});
+  list.edit();
+  EXPECT_EQ(name_of(2), "Q2");
+  EXPECT_EQ(name_of(list.record()), c.record);
 }
+INSTANTIATE_TEST_SUITE_P(Keys, BrowseLeaveTest, ::testing::ValuesIn(kLeaveCases));
 
 TEST_F(BrowseTest, PageKeysOnARecordJustCreatedStayOnIt) {
   fill(1);
@@ -370,6 +376,51 @@ TEST_F(BrowseTest, ChecksRefuseOrMendTheValue) {
   EXPECT_EQ(name_of(1), "MENDED");
 }
 
+// A long text shown by its first characters: its cell edits the whole
+// field, scrolling inside the visible cell, and nothing typed runs into the
+// next column.
+TEST_F(BrowseTest, ALongTextScrollsInsideItsCellAndKeepsItsWholeValue) {
+  table::WorkArea& long_area = engine.area(2);
+  const std::string long_path = (dir_ / "LONG").string();
+  ASSERT_TRUE(engine.create_table(long_path, {field("DESCR", FieldType::kChar, 50), field("NEXT", FieldType::kChar, 4)}));
+  ASSERT_TRUE(long_area.use(long_path, table::OpenOptions{true, false, ""}));
+  ASSERT_TRUE(long_area.append_blank());
+  ASSERT_TRUE(long_area.put("DESCR", Value(std::string("Fazenda Santa Rita do Passa Quatro Gleba"))));
+  ASSERT_TRUE(long_area.unlock());
+  ASSERT_TRUE(long_area.go_top());
+  std::vector<Column> cols = {
+      {.heading = "Descr", .field = "DESCR", .picture = "@S30", .display = [](table::WorkArea& a) -> Value {
+         return std::get<std::string>(*a.get("DESCR")).substr(0, 10);
+       }, .width = 10},
+      {.heading = "Next", .field = "NEXT", .picture = "@!"}};
+  Browse list(console, long_area, cols, options());
+  // The first row keeps its text: End goes past its last character, which
+  // stays in sight while the cell scrolls.
+  keys({kEnter, kEnd, Key::character(' '), Key::character('B')});
+  then(
+      [&](const terminal::Screen& s) {
+        EXPECT_EQ(codepage::to_utf8(s.text_at(5, 1, 11)), "o Gleba B │");  // the cell scrolled, the bar in place
+        EXPECT_EQ(codepage::to_utf8(s.text_at(5, 12, 4)), "    ");
+      },
+      {kEnter, kEsc});
+  EXPECT_EQ(list.edit(), kEsc);
+  (void)long_area.go_top();
+  EXPECT_EQ(std::get<std::string>(*long_area.get("DESCR")),
+            "Fazenda Santa Rita do Passa Quatro Gleba B        ");
+  EXPECT_EQ(std::get<std::string>(*long_area.get("NEXT")), "    ");
+  // Typed on the append row: 51 characters fill the field's 50 (the 50th
+  // leaves the cell, as filling a field does) and only the 51st reaches the
+  // next cell.
+  backend.add({kCtrlPgDn, kDown, kCtrlHome});
+  backend.type("Financiamento Banco do Brasil - Pronaf, safra 2008X");
+  backend.add({kEnter, kEsc});
+  EXPECT_EQ(list.edit(), kEsc);
+  (void)long_area.go_bottom();
+  EXPECT_EQ(std::get<std::string>(*long_area.get("DESCR")), "Financiamento Banco do Brasil - Pronaf, safra 2008");
+  EXPECT_EQ(std::get<std::string>(*long_area.get("NEXT")), "X   ");
+  EXPECT_EQ(text(6, 1, 10), "Financiame");
+}
+
 TEST_F(BrowseTest, AColumnThatMayNotBeEnteredMovesOnAsEnter) {
   fill(1);
   std::vector<Column> cols = columns();
@@ -400,54 +451,57 @@ TEST_F(BrowseTest, AColumnHearsItsCellEntryOpenAndCloseHoweverItIsLeft) {
   EXPECT_EQ(heard, (std::vector<std::string>{"open 6 2", "close", "open 7 0", "close"}));
 }
 
-TEST_F(BrowseTest, DeleteAsksLocksAndMovesOn) {
-  struct Case {
-    const char* name;
-    int records;
-    std::vector<Key> before;
-    bool confirm;
-    bool lock;
-    std::uint32_t reccount_visible;
-    std::string cursor;  // "" on the append row
-  } cases[] = {
-      {"middle goes to the next", 3, {kDown}, true, true, 2, "R3"},
-      {"last goes to the previous", 3, {kDown, kDown}, true, true, 2, "R2"},
-      {"the only one leaves the append row", 1, {}, true, true, 0, ""},
-      {"answered no", 3, {kDown}, false, true, 3, "R2"},
-      {"lock refused", 3, {kDown}, true, false, 3, "R2"},
+struct DeleteCase {
+  const char* name;
+  int records;
+  std::vector<Key> before;
+  bool confirm;
+  bool lock;
+  std::uint32_t reccount_visible;
+  std::string cursor;  // "" on the append row
+};
+const DeleteCase kDeleteCases[] = {
+    {"middle goes to the next", 3, {kDown}, true, true, 2, "R3"},
+    {"last goes to the previous", 3, {kDown, kDown}, true, true, 2, "R2"},
+    {"the only one leaves the append row", 1, {}, true, true, 0, ""},
+    {"answered no", 3, {kDown}, false, true, 3, "R2"},
+    {"lock refused", 3, {kDown}, true, false, 3, "R2"},
+};
+
+// Each case on a fresh table and screen.
+class BrowseDeleteTest : public BrowseTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(BrowseDeleteTest, DeleteAsksLocksAndMovesOn) {
+  const DeleteCase& c = GetParam();
+  SCOPED_TRACE(c.name);
+  fill(c.records);
+  Options o = options();
+  int asked = 0, failures = 0;
+  o.confirm_delete = [&] {
+    ++asked;
+    return c.confirm;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    fill(c.records);
-    Options o = options();
-    int asked = 0, failures = 0;
-    o.confirm_delete = [&] {
-      ++asked;
-      return c.confirm;
-    };
-    o.lock = [&](table::WorkArea& a, bool deleting) {
-      EXPECT_TRUE(deleting);
-      return c.lock && *a.lock_record();
-    };
-    o.failed = [&](const Status&) { ++failures; };
-    Browse list(console, area(), columns(), o);
-    for (const Key& k : c.before) backend.add(k);
-    keys({kDel, kEsc});
-    list.edit();
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(failures, 0);
-    std::uint32_t visible = 0;
-    ASSERT_TRUE(area().go_top());
-    for (; !area().eof(); (void)area().skip(1)) ++visible;
-    EXPECT_EQ(visible, c.reccount_visible);
-    EXPECT_EQ(list.on_append_row(), c.cursor.empty());
-    if (!c.cursor.empty()) {
-      EXPECT_EQ(name_of(list.record()), c.cursor);
-    }
+  o.lock = [&](table::WorkArea& a, bool deleting) {
+    EXPECT_TRUE(deleting);
+    return c.lock && *a.lock_record();
+  };
+  o.failed = [&](const Status&) { ++failures; };
+  Browse list(console, area(), columns(), o);
+  for (const Key& k : c.before) backend.add(k);
+  keys({kDel, kEsc});
+  list.edit();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(failures, 0);
+  std::uint32_t visible = 0;
+  ASSERT_TRUE(area().go_top());
+  for (; !area().eof(); (void)area().skip(1)) ++visible;
+  EXPECT_EQ(visible, c.reccount_visible);
+  EXPECT_EQ(list.on_append_row(), c.cursor.empty());
+  if (!c.cursor.empty()) {
+    EXPECT_EQ(name_of(list.record()), c.cursor);
   }
 }
+INSTANTIATE_TEST_SUITE_P(Del, BrowseDeleteTest, ::testing::ValuesIn(kDeleteCases));
 
 TEST_F(BrowseTest, DelOnTheAppendRowDoesNothing) {
   fill(1);
@@ -529,54 +583,55 @@ TEST_F(BrowseTest, ClipboardCopiesPastesAndAppendsOnlyWhereRowsMayBeCreated) {
 // A paste is typing by other means: the column's check sees the value
 // (with the cell's entered/left around it) and may change or refuse it, and
 // a column the cursor may not enter takes nothing.
-TEST_F(BrowseTest, PastesGoThroughTheColumnsCheck) {
-  struct Case {
-    const char* name;
-    double pasted;
-    Key key;
-    bool enterable;
-    double stored_in_r1;
-    std::uint32_t records;
+struct PasteCase {
+  const char* name;
+  double pasted;
+  Key key;
+  bool enterable;
+  double stored_in_r1;
+  std::uint32_t records;
+};
+const PasteCase kPasteCases[] = {
+    {"Alt-C of an accepted value", 50, Key::alt('C'), true, 50, 2},
+    {"Alt-C of a refused value", 150, Key::alt('C'), true, 1, 2},
+    {"Alt-C of a value the check changes", 120, Key::alt('C'), true, 100, 2},
+    {"Alt-C into a column not entered", 50, Key::alt('C'), false, 1, 2},
+    {"Alt-V of a refused value makes no record", 150, Key::alt('V'), true, 1, 2},
+    {"Alt-V of an accepted value", 50, Key::alt('V'), true, 1, 3},
+};
+
+// Each case on a fresh table and screen.
+class BrowsePasteTest : public BrowseTest, public ::testing::WithParamInterface<PasteCase> {};
+
+TEST_P(BrowsePasteTest, PastesGoThroughTheColumnsCheck) {
+  const PasteCase& c = GetParam();
+  SCOPED_TRACE(c.name);
+  fill(2);
+  std::vector<std::string> seen;
+  std::vector<Column> cols = columns();
+  cols[1].valid = [&seen](Value& v) {
+    seen.push_back("check");
+    const double n = std::get<double>(v);
+    if (n > 100 && n < 150) v = 100.0;  // cut to the most the column takes
+    return form::Verdict(n < 150);
   };
-  const Case cases[] = {
-      {"Alt-C of an accepted value", 50, Key::alt('C'), true, 50, 2},
-      {"Alt-C of a refused value", 150, Key::alt('C'), true, 1, 2},
-      {"Alt-C of a value the check changes", 120, Key::alt('C'), true, 100, 2},
-      {"Alt-C into a column not entered", 50, Key::alt('C'), false, 1, 2},
-      {"Alt-V of a refused value makes no record", 150, Key::alt('V'), true, 1, 2},
-      {"Alt-V of an accepted value", 50, Key::alt('V'), true, 1, 3},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    (void)engine.close_all();
-    std::filesystem::remove(path() + ".dbf");
-    SetUp();
-    fill(2);
-    std::vector<std::string> seen;
-    std::vector<Column> cols = columns();
-    cols[1].valid = [&seen](Value& v) {
-      seen.push_back("check");
-      const double n = std::get<double>(v);
-      if (n > 100 && n < 150) v = 100.0;  // cut to the most the column takes
-      return form::Verdict(n < 150);
-    };
-    cols[1].entered = [&seen](int, std::uint32_t recno) { seen.push_back("entered " + std::to_string(recno)); };
-    cols[1].left = [&seen] { seen.push_back("left"); };
-    cols[1].when = [&c] { return c.enterable; };
-    std::optional<Value> clip = Value(c.pasted);
-    Options o = options();
-    o.clipboard = &clip;
-    Browse list(console, area(), cols, o);
-    keys({kRight, c.key, kEsc});
-    (void)list.edit();
-    EXPECT_EQ(*area().reccount(), c.records);
-    (void)area().go_to(1);
-    EXPECT_EQ(std::get<double>(*area().get("VALOR")), c.stored_in_r1);
-    if (!c.enterable) EXPECT_TRUE(seen.empty());
-    else if (c.key == Key::alt('C')) EXPECT_EQ(seen, (std::vector<std::string>{"entered 1", "check", "left"}));
-    else EXPECT_EQ(seen, (std::vector<std::string>{"entered 0", "check", "left"}));
-  }
+  cols[1].entered = [&seen](int, std::uint32_t recno) { seen.push_back("entered " + std::to_string(recno)); };
+  cols[1].left = [&seen] { seen.push_back("left"); };
+  cols[1].when = [&c] { return c.enterable; };
+  std::optional<Value> clip = Value(c.pasted);
+  Options o = options();
+  o.clipboard = &clip;
+  Browse list(console, area(), cols, o);
+  keys({kRight, c.key, kEsc});
+  (void)list.edit();
+  EXPECT_EQ(*area().reccount(), c.records);
+  (void)area().go_to(1);
+  EXPECT_EQ(std::get<double>(*area().get("VALOR")), c.stored_in_r1);
+  if (!c.enterable) EXPECT_TRUE(seen.empty());
+  else if (c.key == Key::alt('C')) EXPECT_EQ(seen, (std::vector<std::string>{"entered 1", "check", "left"}));
+  else EXPECT_EQ(seen, (std::vector<std::string>{"entered 0", "check", "left"}));
 }
+INSTANTIATE_TEST_SUITE_P(Paste, BrowsePasteTest, ::testing::ValuesIn(kPasteCases));
 
 TEST_F(BrowseTest, ColumnsScrollSidewaysAroundFixedOnes) {
   fill(2);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/codepage/cp860.h"
+
 namespace runtime::form {
 
 using keys::Key;
@@ -94,6 +96,14 @@ void Form::draw(int index, const EditBuffer& buffer, int offset, bool active) {
   console_.screen().write(c.field.row, c.field.col, shown, options_.colours.at(slot));
 }
 
+// The field being edited as typed so far, the cursor where it was.
+void Form::redraw(const Editing& e) {
+  terminal::Screen& screen = console_.screen();
+  const int row = screen.cursor_row(), col = screen.cursor_col();
+  draw(e.index, e.buffer, e.offset, true);
+  screen.set_cursor(row, col);
+}
+
 void Form::show_field(int index) {
   const Compiled& c = fields_[static_cast<std::size_t>(index)];
   draw(index, EditBuffer::make(c.field.var.get(), c.picture, picture_options(c)), 0, false);
@@ -182,6 +192,7 @@ bool Form::assign(Editing& e, ReadResult& result) {
 // The handler is a copy: it may rebind keys.
 Form::Move Form::on_bound_key(Editing& e, KeyHandler handler, ReadResult& result) {
   const Compiled& c = fields_[static_cast<std::size_t>(e.index)];
+  redraw(e);
   assign(e, result);
   const terminal::Screen& screen = console_.screen();
   Active active{e.index, screen.cursor_row(), screen.cursor_col()};
@@ -280,7 +291,18 @@ Form::Move Form::on_char(Editing& e, std::uint8_t ch, ReadResult& result) {
     console_.backend().bell();
     return Move::kStay;
   }
-  if (e.clear_pending) e.buffer.clear();
+  if (e.clear_pending) {
+    // A number starts anew on a digit, a sign or a decimal separator; a
+    // character it refuses leaves it as it was.
+    const bool fresh = !e.buffer.is_number() || (ch >= '0' && ch <= '9') || ch == '-' || ch == '.' || ch == ',';
+    if (!fresh) {
+      console_.backend().bell();
+      return Move::kStay;
+    }
+    e.buffer.clear();
+    e.cursor = std::max(0, e.buffer.first_editable());
+    e.offset = 0;
+  }
   e.clear_pending = false;
   if (e.buffer.is_number() && (ch == '.' || ch == ',')) {
     if (int d = e.buffer.jump_to_decimals(); d >= 0) e.cursor = d;
@@ -305,8 +327,12 @@ Form::Move Form::on_char(Editing& e, std::uint8_t ch, ReadResult& result) {
 // cursor in the field.
 Form::Move Form::leave(Editing& e, Move move, ReadResult& result) {
   const Compiled& c = fields_[static_cast<std::size_t>(e.index)];
+  // What was typed shows before a check opens a message or a list over it
+  // (the last character of a field filled to its end included).
+  redraw(e);
   if (!assign(e, result)) {
-    console_.backend().bell();
+    if (options_.tell) options_.tell(invalid_date_text());
+    else console_.backend().bell();
     return Move::kStay;
   }
   if (c.field.valid) {
@@ -319,8 +345,9 @@ Form::Move Form::leave(Editing& e, Move move, ReadResult& result) {
     if (!verdict.accept) {
       // The field shows the variable as assigned (and as the check may have
       // changed it); Esc would still bring back the original.
+      // A number (or "@K") is typed anew: its first character clears it.
       e.reload(c.field.var.get(), c.picture, picture_options(c));
-      e.clear_pending = false;
+      e.clear_pending = c.picture.clear || e.buffer.is_number();
       for (int i = 0; i < size(); ++i)
         if (i != e.index) show_field(i);
       return Move::kStay;
@@ -328,6 +355,11 @@ Form::Move Form::leave(Editing& e, Move move, ReadResult& result) {
   }
   show();
   return move;
+}
+
+std::string invalid_date_text() {
+  // A two-digit year would read as 1900 + year: the year is asked whole.
+  return codepage::cp860("Data inválida. Digite dia, mês e ano com 4 dígitos: DD/MM/AAAA");
 }
 
 ReadResult read_field(terminal::Console& console, Field field, ReadOptions options) {

@@ -28,7 +28,7 @@
 // runs the check (`valid`): a refused check keeps the cursor in the field
 // (the field shows the variable as assigned); a check may also end the read
 // as soon as it returns (Exit::kCheck). A date that does not exist is not
-// assigned: the terminal beeps and the cursor stays.
+// assigned: the user is told (ReadOptions::tell) and the cursor stays.
 //   Esc                     puts back the value the field had when the
 //                           cursor entered it and ends the read (Exit::kEsc)
 //   a bound key             assigns what was typed (when it is a valid
@@ -55,6 +55,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/base/value.h"
@@ -143,7 +144,14 @@ struct ReadOptions {
   bool insert = false;            // start in insert mode
   bool exit_at_edges = false;     // Up on the first field, Down on the last end the read
   picture::Options picture{};     // two-digit years
+  // Tells the user why what was typed is no value (a date that does not
+  // exist), in a message the user closes; the cursor stays in the field.
+  // Empty: the terminal only beeps.
+  std::function<void(std::string_view text)> tell{};
 };
+
+// What `tell` is given for a date that does not exist (code page 860).
+std::string invalid_date_text();
 
 class Form {
  public:
@@ -180,6 +188,7 @@ class Form {
   picture::Options picture_options(const Compiled& c) const;
   void draw(int index, const picture::EditBuffer& buffer, int offset, bool active);
   void show_field(int index);
+  void redraw(const Editing& e);
   int settle(int from, int step) const;
   Move edit(int index, ReadResult& result);
   bool assign(Editing& e, ReadResult& result);

@@ -337,6 +337,49 @@ TEST_F(FormTest, NumbersClearOnTheFirstDigitAndReformatAfterLeaving) {
   }
 }
 
+// A number is typed anew after its check refused it, as when it was
+// entered: its first digit, sign or decimal key clears it; the cursor keys
+// still edit what stands there, and a key the number cannot take changes
+// nothing.
+TEST_F(FormTest, NumbersAreTypedAnewAfterARefusal) {
+  struct Case {
+    const char* refused;  // typed and refused with Enter
+    std::vector<Key> then;
+    double result;
+  } cases[] = {
+      {"111", {Key::character('4'), kEnter}, 4},
+      {"100.01", {Key::character('-'), Key::character('1'), Key::character('0'), kEnter}, -10},
+      {"100.01", {Key::character('2'), Key::character('5'), kEnter}, 25},
+      {"100.01", {Key::character(','), Key::character('5'), kEnter}, 0.5},
+      {"100.01", {Key::character('x'), Key::character('7'), kEnter}, 7},  // "x" is refused, the 7 clears
+      {"150", {kHome, Key::character('0'), kEnter}, 50},  // a cursor key first edits the old digits
+  };
+  for (const auto& c : cases) {
+    double v = 0;
+    backend.type(c.refused);
+    backend.add(kEnter);
+    for (const Key& k : c.then) backend.add(k);
+    read_field(console,
+               {.row = 8, .col = 63, .var = Var::of(v), .picture = "@E 999.99", .valid = [&v] { return v < 100; }},
+               options);
+    EXPECT_DOUBLE_EQ(v, c.result) << c.refused;
+  }
+}
+
+// A field filled to its end shows its last character before its check
+// opens anything over it.
+TEST_F(FormTest, TheLastCharacterShowsBeforeTheCheckRuns) {
+  std::string code(3, ' ');
+  std::string seen;
+  backend.type("abc");
+  read_field(console, {.row = 2, .col = 5, .var = Var::of(code), .valid = [&] {
+                         seen = text_at(2, 5, 3);
+                         return true;
+                       }},
+             options);
+  EXPECT_EQ(seen, "abc");
+}
+
 TEST_F(FormTest, CpfLiteralsAreSkippedAndTypingPastTheEndLeaves) {
   std::string cpf(11, ' ');
   backend.type("111a44477735");  // the letter beeps and is dropped
@@ -416,6 +459,24 @@ TEST_F(FormTest, ImpossibleDateBeepsAndStays) {
   ReadResult r = read_field(console, {.row = 1, .col = 0, .var = Var::of(day), .picture = "@D"}, options);
   EXPECT_EQ(day, Date::from_ymd(2009, 2, 28));
   EXPECT_EQ(backend.bells(), 1);
+  EXPECT_EQ(r.exit, Exit::kPastLast);
+}
+
+TEST_F(FormTest, ImpossibleDateIsToldAndStays) {
+  Date day;
+  std::vector<std::string> told;
+  ReadOptions o = options;
+  o.tell = [&](std::string_view text) { told.emplace_back(text); };
+  backend.type("32132008");  // typed to the end: leaving is refused
+  backend.add({kHome});
+  backend.type("3112");
+  backend.add(kEnter);
+  ReadResult r = read_field(console, {.row = 1, .col = 0, .var = Var::of(day), .picture = "@D"}, o);
+  EXPECT_EQ(day, Date::from_ymd(2008, 12, 31));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], invalid_date_text());
+  EXPECT_NE(codepage::to_utf8(told[0]).find("4 dígitos"), std::string::npos);
+  EXPECT_EQ(backend.bells(), 0);
   EXPECT_EQ(r.exit, Exit::kPastLast);
 }
 

@@ -123,7 +123,6 @@ struct NcursesBackend::Rep {
       erase();
       attrset(A_NORMAL);
       mvaddstr(0, 0, "ZEP2009: aumente o terminal para 80 x 25");
-      mvaddstr(1, 0, "(enlarge the terminal to 80 x 25)");
       curs_set(0);
       refresh();
       shown_version = ~0ull;
@@ -234,9 +233,19 @@ std::optional<keys::Key> NcursesBackend::read_key(int timeout_ms) {
       throw InputClosed();
     }
     rep_->decoder.tick(now_ms(), out);
-    for (const auto& k : out) rep_->ready.push_back(k);
     // Draw again at once after a resize so the user sees the screen.
     if (g_resized) rep_->draw(rep_->last);
+    // While the terminal is too small nothing the program shows can be
+    // seen, so no key acts unseen: keys are dropped with a beep until it is
+    // 80 x 25 again; only Esc passes, to back out of the question at hand.
+    rep_->check_size();
+    for (const auto& k : out) {
+      if (rep_->too_small && !k.is(keys::KeyCode::kEsc)) {
+        beep();
+        continue;
+      }
+      rep_->ready.push_back(k);
+    }
     if (rep_->ready.empty() && timeout_ms >= 0 && now_ms() - start >= timeout_ms) return std::nullopt;
   }
 }

@@ -52,9 +52,12 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-void prompt_keys_line(Context& ctx) {
+void prompt_keys_line(Context& ctx, PromptPurpose purpose) {
   MENS(ctx, MessageMode::kStatusLine,
-       cp860("F1 Nome F2 CPF F3 Status F4 Ultima declaração F7 Pastas F11 Pendências"), {.column = std::string("C")});
+       cp860(purpose == PromptPurpose::kPrinting
+                 ? "F1 Ordem CPF  F2 Ordem Nome F7 Pastas CPF em branco permite digitar o nome"
+                 : "F1 Nome F2 CPF F3 Status F4 Ultima declaração F7 Pastas F11 Pendências"),
+       {.column = std::string("C")});
 }
 
 bool all_digits(std::string_view cpf) {
@@ -268,7 +271,7 @@ bool GET_CODIGO(Context& ctx, Editing& e, PromptPurpose purpose, bool* is_new) {
   e.take_over = false;
   ctx.engine.select(kRegisterArea);
   for (;;) {
-    prompt_keys_line(ctx);
+    prompt_keys_line(ctx, purpose);
     MOSTR_PAG(ctx, e, 0);
     std::string cpf = padded(ctx.declaration.CPF, 11);
     bool searched = false;

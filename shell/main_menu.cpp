@@ -11,6 +11,7 @@
 #include "declaration/PRINCRUR.h"
 #include "maintenance/OPCRUR.h"
 #include "printing/COMUMIMP.h"
+#include "printing/IMPRUR.h"
 #include "runtime/codepage/cp860.h"
 #include "runtime/table/net.h"
 #include "runtime/table/table.h"
@@ -51,24 +52,6 @@ int limit_of(const std::vector<int>& limits, int aqueimp) {
 
 void not_available(Context& ctx) { MENS(ctx, MessageMode::kWaitKey, cp860(kNotYetAvailable)); }
 
-// The print choices of "&Selecao" (41 to 48): 41 to 45 come with the print
-// selection; 46 to 48 are the printer set-up's. Answers the chosen entry's
-// text (48: the copies' digit), "" when nothing was chosen.
-std::string SELITEMIMP(Context& ctx, int item) {
-  switch (item) {
-    case 46:
-      CONFIMP(ctx);
-      return {};
-    case 47:
-      text_printer_options(ctx);
-      return {};
-    case 48:
-      return ask_copies(ctx);
-    default:
-      not_available(ctx);
-      return {};
-  }
-}
 
 // Writes the exit settings into the terminal's CONFIG row.
 void store_settings(Context& ctx) {

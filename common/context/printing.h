@@ -62,6 +62,14 @@ struct Printing {
   int NROLINHAS = 60;    // page line limit of the annex printout
   std::string LIN_DIV1 = std::string(80, '_');   // 79 '-' (printer) or 80 '_' (text-printer mode)
   std::string LIN_DIV2 = std::string(135, '_');  // 132 '-' or 135 '_'
+  // --- The print run's choices (printing/IMPRUR.h; printouts).
+  std::string CQUALPAIS = " ";   // location printed: " " Brazil, "X" abroad
+  int QUEMES = 1;                // cash book: 1 all months, 2 one month, 3 a range
+  int MES_INIC = 1;
+  int MES_FINAL = 12;            // above 12 acts as December
+  std::string AVANCA_PAG = "S";  // every month on new sheets
+  std::string CALC_SALD = "N";   // compute and print the previous balance
+  std::string IMPR_RESU = "N";   // the yearly summary after each book (several or all taxpayers)
 };
 
 }  // namespace zep

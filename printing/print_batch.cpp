@@ -124,7 +124,7 @@ void LIVRO_CAIXA(Context& ctx, const PrintedDeclaration& d) {
     end_page(ctx);
     IMP_TXT(ctx);
     if (!ESCOLHE_COMO(ctx, 2)) return;
-    if (!PREP_IMP(ctx)) {
+    if (!PREP_IMP(ctx, true)) {
       p.CAN_IMP = true;
       return;
     }

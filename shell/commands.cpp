@@ -77,7 +77,8 @@ const MenuCommand kCommands[] = {
     {.code = 48, .bar = kSelection, .description = "Informe o numero de vias a ser impressa.",
      .handler = copies_command, .caption_source = selection_caption},
 
-    {.code = 51, .bar = kPrinting, .caption = "&Impressao", .description = "Inicia a Impressao conforme a selecao"},
+    {.code = 51, .bar = kPrinting, .caption = "&Impressao", .description = "Inicia a Impressao conforme a selecao",
+     .handler = print_run_command},
     {.code = 52, .bar = kPrinting, .caption = "imp &Nao Dos",
      .description = "Imprime o arquivo gerado na impressao se impressora selecionada foi a NAO-DOS",
      .handler = reprint_command},

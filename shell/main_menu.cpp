@@ -190,6 +190,8 @@ void copies_command(Context& ctx, CommandCall& call) {
   if (!digit.empty()) call.menu.item(call.chosen.bar, call.chosen.item).caption = "&8-Vias " + digit;
 }
 
+void print_run_command(Context& ctx, CommandCall&) { SELECIONA(ctx); }
+
 void reprint_command(Context& ctx, CommandCall&) { reprint_text_file(ctx); }
 
 void MENUSELECT(Context& ctx, MenuBar& menu, const runtime::menu::Selection& chosen) {

@@ -47,6 +47,7 @@ void declaration_command(Context& ctx, CommandCall& call);     // 11, 12
 void print_choice_command(Context& ctx, CommandCall& call);    // 41 to 45
 void printer_choice_command(Context& ctx, CommandCall& call);  // 46, 47
 void copies_command(Context& ctx, CommandCall& call);          // 48
+void print_run_command(Context& ctx, CommandCall& call);       // 51
 void reprint_command(Context& ctx, CommandCall& call);         // 52
 
 // The mouse step before each display of the menu: waits up to 0.1 second for

@@ -18,6 +18,7 @@
 #include "runtime/form/form.h"
 #include "runtime/table/table.h"
 #include "store/access.h"
+#include "store/open_marks.h"
 #include "store/report.h"
 #include "store/ROTIRUR.h"
 #include "store/rows.h"
@@ -109,8 +110,16 @@ void bind_register_lists(Context& ctx, runtime::form::Form& form, std::vector<st
 }
 
 std::string declaration_open_at(Context& ctx, const std::string& folder, const std::string& cpf) {
-  (void)ctx, (void)folder, (void)cpf;
-  return {};
+  // Either location: a transfer, a renumbering or a deletion takes both.
+  std::string where = os_path(folder);
+  if (where.empty() || where.back() != '/') where += '/';
+  runtime::Result<Terminals> held = terminals_with_declaration(ctx.engine.files(), where, cpf, "", ctx.folders.NUSU);
+  if (!held) {
+    // The marks could not be read: nobody is known to have it open.
+    note_failure(ctx, held.status());
+    return {};
+  }
+  return at_terminals_text(*held);
 }
 
 void tell_move_failure(Context& ctx, const MoveResult& r, const std::string& headline) {

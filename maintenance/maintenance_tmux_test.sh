@@ -154,14 +154,17 @@ pass
 option x
 wait_for "Esta opcao refara todos arquivos Indices"
 send S
-wait_for "Verificando o Arquivo"
-wait_gone "Verificando o Arquivo"
+# "Verificando o Arquivo" flashes by when the folders are small: wait for
+# what the reindexing leaves instead.
+wait_gone "Esta opcao refara todos arquivos Indices"
 packed=0
 for _ in $(seq 1 100); do
   if [ "$(read_back ZEP209 "$data/out" 2>/dev/null | wc -l)" -eq 2 ]; then packed=1; break; fi
   sleep 0.1
 done
 [ $packed -eq 1 ] || fail "ZEP209 still holds its deleted record"
+wait_gone "Verificando o Arquivo"
+wait_row 0 "$menu"
 pass
 
 # --- Colours: Texto one foreground further, at once and after a restart.

@@ -558,11 +558,11 @@ TEST_F(Shell, TheDollarRateIsStoredAndShownWithFourDecimals) {
   EXPECT_EQ(define[0]["VAL_DOLAR"], "3.1234");
 }
 
-TEST_F(Shell, CommandsOfLaterVersionsSaySoAndTheMenuComesBackOnTheirPullDown) {
+TEST_F(Shell, ThePrintRunAndTheTextPrinterComeBackOnTheirPullDown) {
   t.then(alt('I'))
-      .then(key(KeyCode::kEnter))  // "&Impressao" (51)
-      .then([&] { EXPECT_NE(t.find(kNotYetAvailable).first, -1) << t.screen().snapshot(); })
-      .then(key(KeyCode::kEnter))
+      .then(key(KeyCode::kEnter))  // "&Impressao" (51): one taxpayer, by CPF
+      .then([&] { EXPECT_NE(t.find("CPF em branco permite digitar o nome").first, -1) << t.screen().snapshot(); })
+      .then(key(KeyCode::kEsc))
       .then([&] { EXPECT_EQ(ctx().menu.NPOSMENU, 4); })
       .then(key(KeyCode::kDown))
       .then([&] { EXPECT_NE(t.find("imp Nao Dos").first, -1) << t.screen().snapshot(); })

@@ -115,7 +115,7 @@ ListSpec folder_list_spec(std::vector<runtime::browse::Column> columns) {
 
 // The framed window of a list editor with its heading lines, the list run,
 // the window closed.
-void run_list(Context& ctx, WorkArea& list, const ListSpec& spec, int bottom, int right,
+void run_list(Context& ctx, WorkArea& list, const ListSpec& shape, int bottom, int right,
               std::initializer_list<const char*> heading, ListServices& services) {
   const int colour = runtime::terminal::parse_colour(ctx.colours.COR_1_CLI).value_or(7);
   DEFINEJAN(ctx, kWindowSlot, colour, colour, colour, 7, 18, bottom, right, WindowKind::kFramedEdge);
@@ -124,7 +124,7 @@ void run_list(Context& ctx, WorkArea& list, const ListSpec& spec, int bottom, in
   for (const char* line : heading) ESCRLCOL(ctx, kWindowSlot, row++, 2, cp860(line));
   ctx.engine.select(list.number());
   (void)list.go_top();
-  (void)EDITA(ctx, spec, services);
+  (void)EDITA(ctx, shape, services);
   FECHAJAN(ctx, kWindowSlot);
 }
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "common/context.h"
-#include "entry/list_spec.h"
+#include "entry/list_shape.h"
 #include "runtime/table/table.h"
 
 namespace zep {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "entry/editor_links.h"
-#include "entry/list_spec.h"
+#include "entry/list_shape.h"
 #include "entry/page_exit.h"
 #include "runtime/browse/browse.h"
 

@@ -273,18 +273,18 @@ bool append_repetitive_line(Context& ctx, int area) {
   return added;
 }
 
-ListResult EDITA(Context& ctx, const ListSpec& spec, ListServices& services, const EditaOptions& options) {
-  ListRun run(ctx, services, spec, options.from_assets);
+ListResult EDITA(Context& ctx, const ListSpec& shape, ListServices& services, const EditaOptions& options) {
+  ListRun run(ctx, services, shape, options.from_assets);
   return run.run(options.display_only);
 }
 
 ListResult EDITA(Context& ctx, int mode, ListServices& services, const EditaOptions& options) {
-  std::optional<ListSpec> spec = list_spec_for(ctx, mode, services, options);
-  if (!spec) {
+  std::optional<ListSpec> shape = list_spec_for(ctx, mode, services, options);
+  if (!shape) {
     note_failure(ctx, runtime::Status::invalid("the list editor has no list " + std::to_string(mode)));
     return ListResult{.key = Key::plain(runtime::keys::KeyCode::kEsc)};
   }
-  return EDITA(ctx, *spec, services, options);
+  return EDITA(ctx, *shape, services, options);
 }
 
 void EditaList::draw() {

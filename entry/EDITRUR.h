@@ -3,10 +3,10 @@
 // cash book, notes, status table, folder lists, the tables of repetitive
 // entries, the taxpayer marking and status lists, the printers) is a
 // ListSpec (list_spec.h) run over the current work area on the browse of
-// runtime/browse. Each list's owner builds its spec and says there what the
+// runtime/browse. Each list's owner builds its shape and says there what the
 // list is:
 //
-//   mode  list                  spec                        where
+//   mode  list                  shape                        where
 //   1     properties            properties_list             EDITIMOV.h
 //   2, 3  assets, debts         assets_list, debts_list     EDITBENS.h
 //   5     cash book             cash_book_list              cash_book.h
@@ -22,7 +22,7 @@
 //
 // EDITA(ctx, mode, ...) looks up the lists of this library by their mode
 // (list_spec_for); a list whose owner sits above it (the folder lists) is
-// opened with its spec: EDITA(ctx, spec, ...). The keys lists share are
+// opened with its shape: EDITA(ctx, shape, ...). The keys lists share are
 // binders in list_keys.h.
 //
 // Every list: Alt-S the calculator; Alt-I, Alt-H, Alt-T, Alt-W the
@@ -44,7 +44,7 @@
 #include <vector>
 
 #include "common/context.h"
-#include "entry/list_spec.h"
+#include "entry/list_shape.h"
 #include "entry/page_exit.h"
 #include "runtime/base/date.h"
 #include "runtime/base/value.h"
@@ -132,14 +132,14 @@ struct ListResult {
 // (Esc, Tab, Shift-Tab, a page key, a declaration key's page exit, a
 // transfer). Leaving closes the list's own window, puts the footer line back
 // as it was and writes the table's pending changes to disk (a failure is
-// told). EditaOptions::cash_type is the spec's business (cash_book_list).
-ListResult EDITA(Context& ctx, const ListSpec& spec, ListServices& services, const EditaOptions& options = {});
+// told). EditaOptions::cash_type is the shape's business (cash_book_list).
+ListResult EDITA(Context& ctx, const ListSpec& shape, ListServices& services, const EditaOptions& options = {});
 
 // The list of `mode` (the table above; mode 19 headed "Selec"); a mode this
 // library does not know is noted in the diagnostics list and answers Esc.
 ListResult EDITA(Context& ctx, int mode, ListServices& services, const EditaOptions& options = {});
 
-// The spec of `mode` for EDITA; nullopt for a mode this library does not
+// The shape of `mode` for EDITA; nullopt for a mode this library does not
 // build. Modes 1 to 3 take the caller's columns, 5 and 17 the cash type.
 std::optional<ListSpec> list_spec_for(Context& ctx, int mode, const ListServices& services,
                                       const EditaOptions& options);
@@ -151,8 +151,8 @@ class EditaList final : public PageList {
   // ctx and services outlive the list; `area` is its table's work area.
   EditaList(Context& ctx, int mode, int area, ListServices& services)
       : ctx_(ctx), mode_(mode), area_(area), services_(services) {}
-  EditaList(Context& ctx, ListSpec spec, int area, ListServices& services)
-      : ctx_(ctx), mode_(spec.mode), spec_(std::move(spec)), area_(area), services_(services) {}
+  EditaList(Context& ctx, ListSpec shape, int area, ListServices& services)
+      : ctx_(ctx), mode_(shape.mode), spec_(std::move(shape)), area_(area), services_(services) {}
   void draw() override;
   PageExit edit() override;
 

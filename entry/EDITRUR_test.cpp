@@ -17,7 +17,7 @@ using runtime::Value;
 using runtime::table::WorkArea;
 
 // The folder lists belong to the folder editors, which open them by their
-// specs; the others are looked up by their mode.
+// shapes; the others are looked up by their mode.
 ListResult open_list(Context& ctx, int mode, ListServices& services) {
   if (mode == 14) return EDITA(ctx, working_folders_list(), services);
   if (mode == 15) return EDITA(ctx, qx_folders_list(), services);

@@ -1,5 +1,5 @@
 // The cash book (mode 5 of the list editor) and its repetitive lines (mode
-// 17): their specs and the cash book's keys.
+// 17): their shapes and the cash book's keys.
 
 #include "entry/cash_book.h"
 
@@ -105,7 +105,7 @@ std::string cash_book_order_key(int column) {
 }
 
 void CashBookKeys::filter(ListRun& run) {
-  const char type = run.spec().type;
+  const char type = run.shape().type;
   run.area().set_filter([type](WorkArea& a) {
     const std::string t = field_text(a, "TIPOCR");
     return !t.empty() && t[0] == type;
@@ -150,9 +150,9 @@ void CashBookKeys::leaving(ListRun& run) {
 // After a transfer the list shows the transferred entry's type.
 bool CashBookKeys::again(ListRun& run) {
   if (!switch_to_) return false;
-  ListSpec& spec = run.spec();
-  spec.type = *switch_to_;
-  spec.columns[1].heading = cash_heading(spec.type);
+  ListSpec& shape = run.shape();
+  shape.type = *switch_to_;
+  shape.columns[1].heading = cash_heading(shape.type);
   switch_to_.reset();
   filter(run);
   (void)run.area().go_to(transferred_entry_);
@@ -265,18 +265,18 @@ Step CashBookKeys::lines(ListRun& run, Browse& b) {
   WorkArea& lines = ctx.engine.area(lines_area);
   if (!lines.used()) return Step::kContinue;
   ctx.engine.select(lines_area);
-  ListResult r = EDITA(ctx, cash_lines_list(run.spec().type), run.services());
+  ListResult r = EDITA(ctx, cash_lines_list(run.shape().type), run.services());
   ctx.engine.select(area.number());
   if (!r.transferred) return Step::kRedraw;
   (void)lines.go_to(r.line);
   const std::string descr = field_text(lines, "DESCR");
   std::string type = field_text(lines, "TIPOCR");
-  if (type != "C" && type != "D") type = std::string(1, run.spec().type);
+  if (type != "C" && type != "D") type = std::string(1, run.shape().type);
   // The entry is created with the line's type.
-  const char was = run.spec().type;
-  run.spec().type = type[0];
+  const char was = run.shape().type;
+  run.shape().type = type[0];
   const bool made = run.create(area);
-  run.spec().type = was;
+  run.shape().type = was;
   if (!made) return Step::kRedraw;
   runtime::Status s = area.put("DT_LC", Value(date));
   if (s) s = area.put("DESCR", Value(descr));
@@ -319,7 +319,7 @@ class LineType final : public ListKeys {
     if (field != "TIPOCR" || !text) return std::nullopt;
     if (*text != "C" && *text != "D") {
       MENS(run.ctx(), 11, cp860("Informe com a letra C se Receita ou D se Despesas"));
-      *text = std::string(1, run.spec().type);
+      *text = std::string(1, run.shape().type);
     }
     return Verdict(true);
   }

@@ -21,7 +21,7 @@
 // from the assets list, sums it with page 2 refilled.
 
 #include "common/context.h"
-#include "entry/list_spec.h"
+#include "entry/list_shape.h"
 #include "runtime/base/value.h"
 
 namespace zep {

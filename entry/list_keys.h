@@ -1,5 +1,5 @@
 #pragma once
-// The line keys a list spec can take (ListSpec::keys), each a small binder:
+// The line keys a list shape can take (ListSpec::keys), each a small binder:
 //
 //   numbered_lines(field)     a created line gets (records + 1) × 10; Ins
 //                             inserts a line after the current one (the
@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "entry/list_spec.h"
+#include "entry/list_shape.h"
 
 namespace zep {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The run of one list of the list editor, as the list's keys (ListKeys) see
-// it: the context, the caller's services, the list's area and spec, and the
+// it: the context, the caller's services, the list's area and shape, and the
 // editor's own ways of creating, locking and reporting. EDITRUR.h is the
 // list editor's face; this header is for the files that write ListKeys.
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "entry/EDITRUR.h"
-#include "entry/list_spec.h"
+#include "entry/list_shape.h"
 #include "runtime/browse/browse.h"
 #include "runtime/table/table.h"
 
@@ -25,15 +25,15 @@ std::string cash_heading(char type);
 
 class ListRun {
  public:
-  ListRun(Context& ctx, ListServices& sv, ListSpec spec, bool from_assets)
-      : ctx_(ctx), sv_(sv), spec_(std::move(spec)), from_assets_(from_assets), area_(ctx.engine.current()) {}
+  ListRun(Context& ctx, ListServices& sv, ListSpec shape, bool from_assets)
+      : ctx_(ctx), sv_(sv), spec_(std::move(shape)), from_assets_(from_assets), area_(ctx.engine.current()) {}
 
   ListResult run(bool display_only);
 
   // --- for the list's keys --------------------------------------------------
   Context& ctx() { return ctx_; }
   ListServices& services() { return sv_; }
-  ListSpec& spec() { return spec_; }
+  ListSpec& shape() { return spec_; }
   runtime::table::WorkArea& area() { return area_; }
   ListResult& result() { return result_; }
   // The list's browse while it runs; nullptr otherwise.

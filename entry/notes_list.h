@@ -6,7 +6,7 @@
 // deletes one after confirming; F12 shows the help. The footer: "Anote as
 // informações que julgar importante sobre essa declaração".
 
-#include "entry/list_spec.h"
+#include "entry/list_shape.h"
 
 namespace zep {
 

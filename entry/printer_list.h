@@ -8,7 +8,7 @@
 // own, so the list takes new rows (Ins, the append row; appends wait for the
 // shared table) and Del removes one. Opened by the printer set-up (ESC_IMP).
 
-#include "entry/list_spec.h"
+#include "entry/list_shape.h"
 
 namespace zep {
 

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "common/context.h"
-#include "entry/list_spec.h"
+#include "entry/list_shape.h"
 
 namespace zep {
 

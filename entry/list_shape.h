@@ -3,16 +3,16 @@
 // headings, footer), what it lets the user do (append row, deletion, help),
 // what a record created in it gets (the declaration's key, the list's type)
 // and the keys it adds (ListKeys: numbered lines, repetitive entries, marks,
-// the cash book's orders ...). The owner of a list builds its spec:
+// the cash book's orders ...). The owner of a list builds its shape:
 //
 //   ListSpec notes = notes_list();                       // entry/notes_list.h
 //   ListSpec marks = taxpayer_marking_list(ctx, "Trans");  // entry/register_lists.h
 //   ListResult r = EDITA(ctx, marks, services);          // over the current area
 //
-// EDITA(ctx, mode, ...) looks the spec of a numbered mode up (EDITRUR.cpp,
+// EDITA(ctx, mode, ...) looks the shape of a numbered mode up (EDITRUR.cpp,
 // list_spec_for) and runs it the same way.
 //
-// A spec is built for one opening: its ListKeys may keep state for as long
+// A shape is built for one opening: its ListKeys may keep state for as long
 // as the list runs (the cash book's subtotal marks).
 
 #include <cstdint>
@@ -66,7 +66,7 @@ class ListKeys {
 
 struct ListSpec {
   // The list editor's number for this list (EDITA's `mode`), for the reader
-  // and the diagnostics; 0 for a list opened only through its spec.
+  // and the diagnostics; 0 for a list opened only through its shape.
   int mode = 0;
   std::vector<runtime::browse::Column> columns{};
   int top = 0, left = 0, bottom = 0, right = 0;  // the rectangle, border included
